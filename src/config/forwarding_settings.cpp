@@ -1,0 +1,86 @@
+#include "config/forwarding_settings.h"
+
+#include "files/text_files.h"
+#include "shell/app_paths.h"
+#include "common/decimal.h"
+
+namespace vx {
+
+std::atomic<bool> forwardingEnabled{false};
+std::wstring forwardingIp = L"127.0.0.1";
+int32_t forwardingPort = 162;
+std::mutex ForwardingSettingsLock;
+
+namespace {
+constexpr int32_t kDefaultPort = 162;
+constexpr std::wstring_view kDefaultIp = L"127.0.0.1";
+}  // namespace
+
+void SetForwardingTarget(std::wstring ip, int32_t port) {
+  std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
+  forwardingIp = std::move(ip);
+  forwardingPort = port;
+}
+
+ForwardingTarget CopyForwardingTarget() {
+  std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
+  return ForwardingTarget{forwardingIp, forwardingPort};
+}
+
+std::wstring ExtractTagText(std::wstring_view text, std::wstring_view tagName,
+                            std::wstring_view defaultText) {
+  const std::wstring open = L"<" + std::wstring(tagName) + L">";
+  const std::wstring close = L"</" + std::wstring(tagName) + L">";
+  const size_t i = text.find(open);
+  const size_t j = text.find(close);
+  if (i == std::wstring_view::npos || j == std::wstring_view::npos || j <= i) {
+    return std::wstring(defaultText);
+  }
+  const size_t start = i + open.size();
+  // Only a tag name that overlaps itself could put the closing tag inside the opening one.
+  if (j < start) return std::wstring(defaultText);
+  return std::wstring(text.substr(start, j - start));
+}
+
+int32_t PortOrDefault(std::wstring_view text) {
+  const int32_t port = WtoiRules(text);
+  return port < 1 || port > 65535 ? kDefaultPort : port;
+}
+
+std::wstring ComposeConfigText() {
+  std::wstring text = L"<config>\r\n";
+  text += L"  <forwardingEnabled>";
+  text += forwardingEnabled.load() ? L"1" : L"0";
+  text += L"</forwardingEnabled>\r\n";
+  text += L"  <forwardingIp>" + forwardingIp + L"</forwardingIp>\r\n";
+  text += L"  <forwardingPort>" + std::to_wstring(forwardingPort) + L"</forwardingPort>\r\n";
+  text += L"</config>\r\n";
+  return text;
+}
+
+void LoadConfig() {
+  const std::wstring text = ReadTextFile(AppPaths.configPath);
+  if (text.empty()) {
+    LogEvent(L"No config.xml found (or empty). Using defaults.");
+    return;
+  }
+  forwardingEnabled.store(ExtractTagText(text, L"forwardingEnabled", L"0") == L"1");
+  std::wstring ip = ExtractTagText(text, L"forwardingIp", kDefaultIp);
+  {
+    std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
+    forwardingIp = std::move(ip);
+  }
+  const int32_t port = PortOrDefault(ExtractTagText(text, L"forwardingPort", L"162"));
+  {
+    std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
+    forwardingPort = port;
+  }
+  LogEvent(L"Config loaded.");
+}
+
+void SaveConfig() {
+  if (!ReplaceTextFile(AppPaths.configPath, ComposeConfigText())) return;
+  LogEvent(L"Config saved.");
+}
+
+}  // namespace vx

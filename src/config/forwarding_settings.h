@@ -1,0 +1,39 @@
+// Where, if anywhere, received traps are forwarded; kept in config.xml between runs.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+extern std::atomic<bool> forwardingEnabled;
+// Written only on the GUI thread; replaced, and copied off that thread, under
+// ForwardingSettingsLock so that a reader gets both values of one save.
+extern std::wstring forwardingIp;
+extern int32_t forwardingPort;
+extern std::mutex ForwardingSettingsLock;
+
+struct ForwardingTarget {
+  std::wstring ip;
+  int32_t port = 0;
+};
+
+// Replaces address and port together under the lock.
+void SetForwardingTarget(std::wstring ip, int32_t port);
+// A copy of both under the lock, for threads other than the GUI thread.
+ForwardingTarget CopyForwardingTarget();
+
+// The text between the first "<tag>" and the first "</tag>", or defaultText.
+std::wstring ExtractTagText(std::wstring_view text, std::wstring_view tagName,
+                            std::wstring_view defaultText);
+// A port as the user or the file gives it: _wtoi rules, then 162 unless within 1..65535.
+int32_t PortOrDefault(std::wstring_view text);
+// The five-line file for the current settings.
+std::wstring ComposeConfigText();
+
+void LoadConfig();
+void SaveConfig();
+
+}  // namespace vx

@@ -1,0 +1,68 @@
+#include "files/text_files.h"
+
+#include <cstdio>
+
+#include "files/file_encoding.h"
+#include "files/file_lock.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "shell/app_paths.h"
+
+namespace vx {
+
+std::mutex FileLock;
+
+std::wstring FormatTimestamp() {
+  const platform::LocalTime now = platform::LocalTimeNow();
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u.%03u", now.year, now.month, now.day,
+                now.hour, now.minute, now.second, now.milliseconds);
+  return text;
+}
+
+void AppendLine(const std::wstring& path, std::wstring_view text) {
+  std::string bytes = EncodeFileText(text);
+  if (!text.empty() && text.back() != L'\n') bytes += "\r\r\n";
+  std::lock_guard<std::mutex> hold(FileLock);
+  platform::AppendToFile(path, bytes);
+}
+
+void LogEvent(std::wstring_view message) {
+  std::wstring line = FormatTimestamp();
+  line.reserve(line.size() + 2 + message.size() + 2);
+  line += L"  ";
+  line += message;
+  line += L"\r\n";
+  AppendLine(AppPaths.logPath, line);
+}
+
+std::wstring ReadTextFile(const std::wstring& path) {
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> hold(FileLock);
+    if (!platform::ReadWholeFile(path, bytes)) return {};
+  }
+  return DecodeFileText(bytes);
+}
+
+std::wstring ReadFileTail(const std::wstring& path, uint64_t offset) {
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> hold(FileLock);
+    if (!platform::ReadFileFromOffset(path, offset, bytes)) return {};
+  }
+  return DecodeTailBytes(bytes);
+}
+
+void ClearFile(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(FileLock);
+  platform::WriteFileTruncated(path, {});
+}
+
+bool ReplaceTextFile(const std::wstring& path, std::wstring_view text) {
+  const std::string bytes = EncodeFileText(text);
+  std::lock_guard<std::mutex> hold(FileLock);
+  return platform::WriteFileTruncated(path, bytes);
+}
+
+}  // namespace vx

@@ -1,0 +1,96 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
+
+namespace vx::platform {
+
+const wchar_t kPathSeparator = L'/';
+
+namespace {
+
+std::string NativePath(const std::wstring& path) { return ToUtf8(path); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+bool ReadRest(int fd, std::string& out) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    out.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::wstring LocalAppDataFolder() {
+  // The XDG data folder stands in for Windows' local application data.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return FromUtf8Lenient(xdg);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return FromUtf8Lenient(home) + L"/.local/share";
+  return L"";
+}
+
+bool AppendToFile(const std::wstring& path, std::string_view bytes) {
+  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, bytes);
+  ::close(fd);
+  return ok;
+}
+
+bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
+  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, bytes);
+  ::close(fd);
+  return ok;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+  return ReadFileFromOffset(path, 0, out);
+}
+
+bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
+  out.clear();
+  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info{};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (ok) {
+    const auto size = static_cast<uint64_t>(info.st_size);
+    const uint64_t start = offset > size ? 0 : offset;
+    ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::optional<uint64_t> FileSize(const std::wstring& path) {
+  struct stat info{};
+  if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+}  // namespace vx::platform

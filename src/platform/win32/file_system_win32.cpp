@@ -1,0 +1,89 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <climits>
+
+#include "platform/file_system.h"
+
+namespace vx::platform {
+
+const wchar_t kPathSeparator = L'\\';
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool ReadRest(HANDLE file, std::string& out) {
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return false;
+    if (got == 0) return true;
+    out.append(chunk, got);
+  }
+}
+
+bool WriteWith(const std::wstring& path, DWORD access, DWORD disposition, std::string_view bytes) {
+  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = WriteAll(file, bytes);
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace
+
+std::wstring LocalAppDataFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder);
+  return std::wstring(folder);
+}
+
+bool AppendToFile(const std::wstring& path, std::string_view bytes) {
+  // FILE_APPEND_DATA alone: every write goes to the current end, whoever else writes.
+  return WriteWith(path, FILE_APPEND_DATA, OPEN_ALWAYS, bytes);
+}
+
+bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
+  return WriteWith(path, GENERIC_WRITE, CREATE_ALWAYS, bytes);
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+  return ReadFileFromOffset(path, 0, out);
+}
+
+bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
+  out.clear();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (ok) {
+    const auto total = static_cast<uint64_t>(size.QuadPart);
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(offset > total ? 0 : offset);
+    ok = SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && ReadRest(file, out);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+std::optional<uint64_t> FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) return std::nullopt;
+  return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+}  // namespace vx::platform

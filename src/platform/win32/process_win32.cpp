@@ -1,0 +1,30 @@
+#include <winsock2.h>
+#include <windows.h>
+
+#include "platform/single_instance.h"
+#include "platform/sockets_library.h"
+
+namespace vx::platform {
+
+bool StartSocketsLibrary() {
+  WSADATA data{};
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+void StopSocketsLibrary() { WSACleanup(); }
+
+bool AcquireInstanceGuard(const std::wstring& dataDir) {
+  // A named mutex per data folder, held until the process ends. Backslashes are not allowed
+  // in the name past the namespace prefix.
+  std::wstring name = L"Local\\Vextral.Instance.";
+  for (const wchar_t c : dataDir) name.push_back(c == L'\\' ? L'/' : c);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,75 @@
+// The headless Linux receiver: the same start-up as the Windows program, no windows; SIGINT or
+// SIGTERM does what closing the main window does.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/forwarding_settings.h"
+#include "platform/file_system.h"
+#include "platform/single_instance.h"
+#include "platform/text_codec.h"
+#include "shell/app_paths.h"
+#include "shell/startup_steps.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vextral [--help | --version]\n"
+    "\n"
+    "Receives SNMP v1 and v2c traps on UDP 162, writes each one to SNMP.txt and a line to\n"
+    "log.txt in the data folder ($XDG_DATA_HOME/Vextral, by default ~/.local/share/Vextral),\n"
+    "forwards them when config.xml says so, and logs datagrams that arrive on UDP 161.\n"
+    "Stop it with Ctrl+C or SIGTERM.\n";
+
+int WaitForStopSignal(const sigset_t& stopSignals) {
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0) {
+  }
+  return signal;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("vextral %s\n", VEXTRAL_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "vextral: unknown argument '%s' (try --help)\n", argv[1]);
+    return 2;
+  }
+
+  // Block the stop signals before any thread exists, so that every thread inherits the mask
+  // and only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  const std::wstring dataDir = vx::DefaultDataDir();
+  const std::string shownDir = vx::platform::ToUtf8(dataDir);
+  vx::platform::CreateDirectories(dataDir);
+  if (!vx::platform::AcquireInstanceGuard(dataDir)) {
+    std::fprintf(stderr, "vextral: another copy is already running with the data folder %s\n",
+                 shownDir.c_str());
+    return 1;
+  }
+
+  vx::InitAppPathsAt(dataDir);
+  if (!vx::StartProgramCore()) return 0;
+  std::printf("vextral %s running; data folder: %s\n", VEXTRAL_VERSION, shownDir.c_str());
+  std::fflush(stdout);
+
+  WaitForStopSignal(stopSignals);
+
+  vx::SaveConfig();
+  vx::StopProgramCore();
+  return 0;
+}

@@ -1,0 +1,16 @@
+#include "shell/startup_steps.h"
+
+#include "config/forwarding_settings.h"
+#include "platform/sockets_library.h"
+
+namespace vx {
+
+bool StartProgramCore() {
+  if (!platform::StartSocketsLibrary()) return false;
+  LoadConfig();
+  return true;
+}
+
+void StopProgramCore() { platform::StopSocketsLibrary(); }
+
+}  // namespace vx

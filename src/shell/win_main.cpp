@@ -1,0 +1,58 @@
+// The Windows program entry.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/single_instance.h"
+#include "shell/app_paths.h"
+#include "shell/shell_globals.h"
+#include "shell/startup_steps.h"
+
+namespace vx {
+
+HFONT uiFont = nullptr;
+HBRUSH backgroundBrush = nullptr;
+HWND mainWindow = nullptr;
+HWND startButton = nullptr;
+
+namespace {
+
+void CreateSharedResources() {
+  if (backgroundBrush == nullptr) backgroundBrush = CreateSolidBrush(RGB(255, 255, 255));
+  if (uiFont == nullptr) {
+    uiFont = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+  }
+}
+
+void ReleaseSharedResources() {
+  if (uiFont != nullptr) DeleteObject(uiFont);
+  uiFont = nullptr;
+  if (backgroundBrush != nullptr) DeleteObject(backgroundBrush);
+  backgroundBrush = nullptr;
+}
+
+// A second copy would share the data folder with this one; it brings the running copy's
+// window to the front instead.
+bool AnotherCopyRuns() {
+  if (platform::AcquireInstanceGuard(DefaultDataDir())) return false;
+  if (HWND running = FindWindowW(L"SNMP_MAIN_WND", nullptr)) {
+    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    SetForegroundWindow(running);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace vx
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  if (vx::AnotherCopyRuns()) return 0;
+  InitCommonControls();
+  vx::CreateSharedResources();
+  vx::InitAppPaths();
+  if (!vx::StartProgramCore()) return 0;
+  vx::StopProgramCore();
+  vx::ReleaseSharedResources();
+  return 0;
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "files/file_encoding.h"
+#include "files/text_files.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+using test::DataFolderTest;
+using test::ReadBytes;
+using test::WriteBytes;
+
+struct WriteCase {
+  const char* name;
+  std::wstring text;
+  std::string bytes;  // what AppendLine stores
+};
+
+class AppendLineBytes : public DataFolderTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(AppendLineBytes, StoresExactBytes) {
+  const std::wstring path = AppPaths.dataDir + L"/out.txt";
+  AppendLine(path, GetParam().text);
+  EXPECT_EQ(ReadBytes(Path(path)), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteRules, AppendLineBytes,
+    ::testing::Values(
+        WriteCase{"NoLineEndGetsOne", L"abc", "abc\r\r\n"},
+        WriteCase{"CrLfEndAddsNothing", L"abc\r\n", "abc\r\r\n"},
+        WriteCase{"BareLfBecomesCrLf", L"a\nb\n", "a\r\nb\r\n"},
+        WriteCase{"EmptyWritesNothing", L"", ""},
+        WriteCase{"Latin1OneByte", L"caf\u00e9", std::string("caf\xE9\r\r\n", 7)},
+        WriteCase{"ControlAndNulBytesKept", std::wstring(L"a\0\x1A\x7F\xFF", 5),
+                  std::string("a\0\x1A\x7F\xFF\r\r\n", 8)},
+        WriteCase{"AboveFFBecomesQuestionMark", L"x\u20ACy", "x?y\r\r\n"},
+        WriteCase{"CharacterOutsideBmpIsOneMark", L"a\U0001F600b\r\n", "a?b\r\r\n"},
+        WriteCase{"WideCharAtLineEndKeepsLineEnd", L"ok\u4E2D", "ok?\r\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFolderTest, EmptyAppendStillCreatesTheFile) {
+  const std::wstring path = AppPaths.dataDir + L"/new.txt";
+  AppendLine(path, L"");
+  EXPECT_TRUE(std::filesystem::exists(Path(path)));
+  EXPECT_EQ(ReadBytes(Path(path)), "");
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::wstring text;
+};
+
+class TextReadRules : public DataFolderTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(TextReadRules, ReadsExactText) {
+  const std::wstring path = AppPaths.dataDir + L"/in.txt";
+  WriteBytes(Path(path), GetParam().bytes);
+  EXPECT_EQ(ReadTextFile(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadRules, TextReadRules,
+    ::testing::Values(ReadCase{"StoredLineReadsBackAsCrLf", "abc\r\r\n", L"abc\r\n"},
+                      ReadCase{"CrLfBecomesLf", "a\r\nb", L"a\nb"},
+                      ReadCase{"LoneCrStays", "a\rb\r", L"a\rb\r"},
+                      ReadCase{"StopsAtCtrlZ", "ab\x1A" "cd", L"ab"},
+                      ReadCase{"ByteIsItsCodeUnit", "\xE9\xFF", L"\u00e9\u00ff"},
+                      ReadCase{"Utf8IsNotDecoded", "\xC3\xA9", L"\u00c3\u00a9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TailCase {
+  const char* name;
+  std::string bytes;
+  std::wstring text;
+};
+
+class TailDecoding : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(TailDecoding, DecodesAsUtf8OrAnsi) {
+  EXPECT_EQ(DecodeTailBytes(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TailRules, TailDecoding,
+    ::testing::Values(TailCase{"ValidUtf8", "caf\xC3\xA9\r\r\n", L"caf\u00e9\r\r\n"},
+                      TailCase{"LoneLatin1ByteIsAnsi", "\xE9", L"\u00e9"},
+                      TailCase{"Cp1252EuroByte", "\x80", L"\u20AC"},
+                      TailCase{"OverlongUtf8IsAnsi", "\xC0\xAF", L"\u00c0\u00af"},
+                      TailCase{"CutOffUtf8IsAnsi", "a\xE2\x82", L"a\u00e2\u201a"},
+                      TailCase{"NoLineEndTranslation", "a\r\r\n", L"a\r\r\n"},
+                      TailCase{"Empty", "", L""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFolderTest, ReadFileTailFollowsOffsets) {
+  const std::wstring path = AppPaths.dataDir + L"/tail.txt";
+  WriteBytes(Path(path), "0123456789");
+  EXPECT_EQ(ReadFileTail(path, 4), L"456789");
+  EXPECT_EQ(ReadFileTail(path, 10), L"");
+  EXPECT_EQ(ReadFileTail(path, 11), L"0123456789");  // cleared or replaced: from the start
+  EXPECT_EQ(ReadFileTail(AppPaths.dataDir + L"/missing.txt", 0), L"");
+}
+
+TEST_F(DataFolderTest, MissingFileReadsEmptyAndIsNotCreated) {
+  const std::wstring path = AppPaths.dataDir + L"/missing.txt";
+  EXPECT_EQ(ReadTextFile(path), L"");
+  EXPECT_FALSE(std::filesystem::exists(Path(path)));
+}
+
+TEST_F(DataFolderTest, ClearFileEmptiesOrCreates) {
+  const std::wstring path = AppPaths.dataDir + L"/clear.txt";
+  ClearFile(path);
+  EXPECT_TRUE(std::filesystem::exists(Path(path)));
+  WriteBytes(Path(path), "content");
+  ClearFile(path);
+  EXPECT_EQ(ReadBytes(Path(path)), "");
+}
+
+TEST_F(DataFolderTest, UnopenableFileIsSilent) {
+  const std::wstring path = AppPaths.dataDir + L"/no/such/folder/x.txt";
+  AppendLine(path, L"lost");
+  ClearFile(path);
+  EXPECT_EQ(ReadTextFile(path), L"");
+  EXPECT_FALSE(ReplaceTextFile(path, L"x"));
+}
+
+TEST_F(DataFolderTest, LogEventWritesTimestampedLine) {
+  LogEvent(L"Server started.");
+  const std::string bytes = ReadBytes(Path(AppPaths.logPath));
+  const std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}  Server started\.\r\r\n)");
+  EXPECT_TRUE(std::regex_match(bytes, line)) << bytes;
+  EXPECT_EQ(FormatTimestamp().size(), 23u);
+}
+
+TEST_F(DataFolderTest, StartupCreatesFilesAndKeepsExistingBytes) {
+  EXPECT_TRUE(std::filesystem::is_directory(Path(AppPaths.mibDir)));
+  EXPECT_EQ(ReadBytes(Path(AppPaths.journalPath)), "");
+  EXPECT_EQ(ReadBytes(Path(AppPaths.logPath)), "");
+  const std::string kept("old entry\r\r\n\x00\xFF", 13);
+  WriteBytes(Path(AppPaths.journalPath), kept);
+  WriteBytes(Path(AppPaths.logPath), kept);
+  InitAppPathsAt(AppPaths.dataDir);
+  EXPECT_EQ(ReadBytes(Path(AppPaths.journalPath)), kept);
+  EXPECT_EQ(ReadBytes(Path(AppPaths.logPath)), kept);
+}
+
+TEST_F(DataFolderTest, ExistingDataFolderGetsOnlyItsMibFolder) {
+  std::filesystem::remove_all(Path(AppPaths.mibDir));
+  InitAppPathsAt(AppPaths.dataDir);
+  EXPECT_TRUE(std::filesystem::is_directory(Path(AppPaths.mibDir)));
+}
+
+// Several writers at once: every multi-line entry lands whole and none is lost.
+TEST_F(DataFolderTest, ConcurrentAppendsStayWhole) {
+  const std::wstring path = AppPaths.journalPath;
+  constexpr int kThreads = 8;
+  constexpr int kEntries = 300;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t, &path] {
+      for (int i = 0; i < kEntries; ++i) {
+        const std::wstring tag = std::to_wstring(t) + L":" + std::to_wstring(i);
+        AppendLine(path, L"begin " + tag + L"\r\n  line " + tag + L"\r\nend " + tag + L"\r\n\r\n");
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+
+  const std::wstring text = ReadTextFile(path);
+  std::vector<int> next(kThreads, 0);
+  size_t pos = 0;
+  int entries = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find(L"\r\n\r\n", pos);
+    ASSERT_NE(end, std::wstring::npos);
+    const std::wstring entry = text.substr(pos, end - pos);
+    const size_t colon = entry.find(L':');
+    const int t = std::stoi(entry.substr(6, colon - 6));
+    const std::wstring tag = entry.substr(6, entry.find(L"\r\n") - 6);
+    ASSERT_EQ(entry, L"begin " + tag + L"\r\n  line " + tag + L"\r\nend " + tag);
+    ASSERT_EQ(std::stoi(entry.substr(colon + 1)), next[t]++);  // each writer's order kept
+    ++entries;
+    pos = end + 4;
+  }
+  EXPECT_EQ(entries, kThreads * kEntries);
+}
+
+}  // namespace
+}  // namespace vx
