@@ -1,0 +1,27 @@
+// The server's shared state and its start and stop. StartServer and StopServer run on the GUI
+// thread only (the headless entry's main thread in the native build).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace vx {
+
+// True from just before the receiver threads start until StopServer begins.
+extern std::atomic<bool> running;
+// Tick (milliseconds) of the last datagram on the trap port; 0 = none since start-up.
+extern std::atomic<uint64_t> lastTrapTick;
+// "a.b.c.d:port" of that datagram's sender, copied whole under its lock; empty until one came.
+std::wstring CopyLastTrapSource();
+// Whether the UDP 161 socket is currently open.
+bool AgentSocketValid();
+
+void StartServer();
+void StopServer();
+
+// Answered by the main window: sets the Start/Stop button's caption and repaints the lamp.
+// Called on the GUI thread after every successful start ("Stop server") and every stop
+// ("Start server"); null where there is no window.
+extern void (*ServerUiChanged)(const wchar_t* caption);
+
+}  // namespace vx
