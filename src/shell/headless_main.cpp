@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/single_instance.h"
 #include "platform/text_codec.h"
+#include "server/server.h"
 #include "shell/app_paths.h"
 #include "shell/startup_steps.h"
 
@@ -64,11 +65,13 @@ int main(int argc, char** argv) {
 
   vx::InitAppPathsAt(dataDir);
   if (!vx::StartProgramCore()) return 0;
+  vx::StartServer();
   std::printf("vextral %s running; data folder: %s\n", VEXTRAL_VERSION, shownDir.c_str());
   std::fflush(stdout);
 
   WaitForStopSignal(stopSignals);
 
+  vx::StopServer();
   vx::SaveConfig();
   vx::StopProgramCore();
   return 0;

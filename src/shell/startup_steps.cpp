@@ -2,6 +2,7 @@
 
 #include "config/forwarding_settings.h"
 #include "platform/sockets_library.h"
+#include "server/server.h"
 
 namespace vx {
 
@@ -11,6 +12,9 @@ bool StartProgramCore() {
   return true;
 }
 
-void StopProgramCore() { platform::StopSocketsLibrary(); }
+void StopProgramCore() {
+  StopServer();
+  platform::StopSocketsLibrary();
+}
 
 }  // namespace vx

@@ -1,0 +1,113 @@
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/udp_socket.h"
+#include "platform/udp_socket_internal.h"
+
+namespace vx::platform {
+namespace {
+
+int Fd(UdpSocket socket) { return static_cast<int>(socket); }
+
+sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(endpoint.port);
+  address.sin_addr.s_addr = htonl(endpoint.address);
+  return address;
+}
+
+}  // namespace
+
+UdpSocket CreateUdpSocket() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  return fd < 0 ? kInvalidSocket : static_cast<UdpSocket>(fd);
+}
+
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
+  if (sharing == PortSharing::kReuseAddress) {
+    const int on = 1;
+    ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
+  const sockaddr_in address = ToSockaddr(local);
+  return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+void CloseUdpSocket(UdpSocket socket) {
+  if (socket == kInvalidSocket) return;
+  // close() alone leaves a recvfrom blocked in another thread waiting; shutdown() wakes it
+  // (it then returns 0 bytes with no sender). On an unconnected socket shutdown reports
+  // ENOTCONN but still does its work.
+  ::shutdown(Fd(socket), SHUT_RDWR);
+  ::close(Fd(socket));
+}
+
+std::optional<uint16_t> LocalPort(UdpSocket socket) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  return ntohs(address.sin_port);
+}
+
+ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity) {
+  ReceiveResult result;
+  for (;;) {
+    sockaddr_in sender{};
+    socklen_t senderLength = sizeof sender;
+    // MSG_TRUNC makes the call report the datagram's real length, so an oversized one is
+    // recognised instead of being passed on cut short.
+    const ssize_t received = ::recvfrom(Fd(socket), buffer, capacity, MSG_TRUNC,
+                                        reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    if (received < 0) {
+      if (errno == EINTR) continue;  // a signal, not a stop: receive again
+      result.errorCode = errno;
+      result.status = (errno == EBADF || errno == ENOTSOCK) ? ReceiveStatus::kStopped
+                                                            : ReceiveStatus::kError;
+      return result;
+    }
+    // A call woken by shutdown() returns 0 bytes and fills in no sender; a real datagram
+    // always has one.
+    if (received == 0 && senderLength < sizeof sender) {
+      result.status = ReceiveStatus::kStopped;
+      return result;
+    }
+    if (static_cast<size_t>(received) > capacity) {
+      result.status = ReceiveStatus::kTooLong;
+      return result;
+    }
+    result.status = ReceiveStatus::kDatagram;
+    result.length = static_cast<size_t>(received);
+    result.sender.address = ntohl(sender.sin_addr.s_addr);
+    result.sender.port = ntohs(sender.sin_port);
+    return result;
+  }
+}
+
+bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
+  const sockaddr_in address = ToSockaddr(to);
+  const ssize_t sent = ::sendto(Fd(socket), data, length, MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return sent >= 0;
+}
+
+std::wstring Ipv4ToText(uint32_t address) {
+  in_addr raw{};
+  raw.s_addr = htonl(address);
+  char text[64] = {};
+  if (::inet_ntop(AF_INET, &raw, text, sizeof text) == nullptr) return {};
+  return std::wstring(text, text + std::strlen(text));
+}
+
+bool InetPtonIpv4(const std::string& text, uint32_t& address) {
+  in_addr raw{};
+  if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;
+  address = ntohl(raw.s_addr);
+  return true;
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,67 @@
+// Blocking IPv4 UDP sockets, as the server and its tests use them. Addresses are 32-bit values
+// in host byte order (127.0.0.1 is 0x7F000001); ports are in host byte order too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx::platform {
+
+// A socket handle (a SOCKET on Windows, a file descriptor elsewhere).
+using UdpSocket = std::uintptr_t;
+inline constexpr UdpSocket kInvalidSocket = ~UdpSocket{0};
+
+inline constexpr uint32_t kAnyAddress = 0;
+inline constexpr uint32_t kLoopbackAddress = 0x7F000001;
+
+struct Ipv4Endpoint {
+  uint32_t address = 0;
+  uint16_t port = 0;
+};
+
+// How a bound socket shares its port with other sockets.
+enum class PortSharing {
+  kReuseAddress,  // SO_REUSEADDR set to 1 (its result ignored), as the server binds
+  kExclusive,     // no sharing at all: holds the port against any later bind
+};
+
+// An unbound socket, or kInvalidSocket.
+UdpSocket CreateUdpSocket();
+// Applies the sharing option, then binds; false when the bind fails (the socket stays open).
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing);
+// Closes the socket. A receive blocked on it in another thread returns at once (on Linux the
+// socket is shut down first, since closing alone does not wake such a call).
+void CloseUdpSocket(UdpSocket socket);
+// The port the socket is bound to, if any.
+std::optional<uint16_t> LocalPort(UdpSocket socket);
+
+enum class ReceiveStatus {
+  kDatagram,  // a datagram of `length` bytes (0 is possible) from `sender`
+  kStopped,   // the socket was closed, is not a socket, or was shut down: end the loop
+  kTooLong,   // the datagram did not fit the buffer and was dropped
+  kError,     // any other failure; `errorCode` holds the system's code
+};
+
+struct ReceiveResult {
+  ReceiveStatus status = ReceiveStatus::kError;
+  size_t length = 0;
+  Ipv4Endpoint sender;
+  int errorCode = 0;
+};
+
+// Blocks until a datagram arrives or the socket is closed; never writes past capacity.
+ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity);
+// Sends one datagram (length 0 allowed); false when the send reports an error.
+bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to);
+
+// Dotted decimal ("192.0.2.10"); empty when the conversion fails.
+std::wstring Ipv4ToText(uint32_t address);
+// Reads dotted decimal text as the system's inet_pton does, after converting the text (up to
+// its first NUL) to the ANSI code page. False for anything else (names, IPv6, empty text).
+bool ParseIpv4(std::wstring_view text, uint32_t& address);
+// Whether the address belongs to this host (a socket can be bound to it).
+bool IsLocalAddress(uint32_t address);
+
+}  // namespace vx::platform

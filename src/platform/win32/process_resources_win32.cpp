@@ -1,0 +1,28 @@
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "platform/process_resources.h"
+
+namespace vx::platform {
+
+std::optional<size_t> OpenHandleCount() {
+  DWORD count = 0;
+  if (!GetProcessHandleCount(GetCurrentProcess(), &count)) return {};
+  return static_cast<size_t>(count);
+}
+
+std::optional<size_t> ThreadCount() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  const DWORD self = GetCurrentProcessId();
+  size_t count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == self) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+}  // namespace vx::platform

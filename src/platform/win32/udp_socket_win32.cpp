@@ -1,0 +1,105 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <climits>
+
+#include "platform/udp_socket.h"
+#include "platform/udp_socket_internal.h"
+
+namespace vx::platform {
+namespace {
+
+SOCKET Handle(UdpSocket socket) { return static_cast<SOCKET>(socket); }
+
+sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(endpoint.port);
+  address.sin_addr.s_addr = htonl(endpoint.address);
+  return address;
+}
+
+}  // namespace
+
+UdpSocket CreateUdpSocket() {
+  const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<UdpSocket>(socket);
+}
+
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
+  const BOOL on = TRUE;
+  // Windows lets an SO_REUSEADDR socket take over a port that another socket holds unless
+  // that one asked for exclusive use.
+  const int option = sharing == PortSharing::kReuseAddress ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE;
+  ::setsockopt(Handle(socket), SOL_SOCKET, option, reinterpret_cast<const char*>(&on), sizeof on);
+  const sockaddr_in address = ToSockaddr(local);
+  return ::bind(Handle(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+void CloseUdpSocket(UdpSocket socket) {
+  // Closing makes a recvfrom blocked in another thread fail at once.
+  if (socket != kInvalidSocket) ::closesocket(Handle(socket));
+}
+
+std::optional<uint16_t> LocalPort(UdpSocket socket) {
+  sockaddr_in address{};
+  int length = sizeof address;
+  if (::getsockname(Handle(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  return ntohs(address.sin_port);
+}
+
+ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity) {
+  ReceiveResult result;
+  sockaddr_in sender{};
+  int senderLength = sizeof sender;
+  const int size = capacity > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
+  const int received = ::recvfrom(Handle(socket), reinterpret_cast<char*>(buffer), size, 0,
+                                  reinterpret_cast<sockaddr*>(&sender), &senderLength);
+  if (received == SOCKET_ERROR) {
+    result.errorCode = WSAGetLastError();
+    switch (result.errorCode) {
+      case WSAEINTR:    // closed during the call
+      case WSAENOTSOCK:  // closed before it
+        result.status = ReceiveStatus::kStopped;
+        break;
+      case WSAEMSGSIZE:  // the rest of the datagram is gone
+        result.status = ReceiveStatus::kTooLong;
+        break;
+      default:
+        result.status = ReceiveStatus::kError;
+        break;
+    }
+    return result;
+  }
+  result.status = ReceiveStatus::kDatagram;
+  result.length = static_cast<size_t>(received);
+  result.sender.address = ntohl(sender.sin_addr.s_addr);
+  result.sender.port = ntohs(sender.sin_port);
+  return result;
+}
+
+bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
+  if (length > static_cast<size_t>(INT_MAX)) return false;
+  const sockaddr_in address = ToSockaddr(to);
+  const int sent = ::sendto(Handle(socket), reinterpret_cast<const char*>(data),
+                            static_cast<int>(length), 0,
+                            reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return sent != SOCKET_ERROR;
+}
+
+std::wstring Ipv4ToText(uint32_t address) {
+  in_addr raw{};
+  raw.s_addr = htonl(address);
+  wchar_t text[64] = {};
+  if (::InetNtopW(AF_INET, &raw, text, 64) == nullptr) return {};
+  return std::wstring(text);
+}
+
+bool InetPtonIpv4(const std::string& text, uint32_t& address) {
+  in_addr raw{};
+  if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;
+  address = ntohl(raw.s_addr);
+  return true;
+}
+
+}  // namespace vx::platform

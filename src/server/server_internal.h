@@ -1,0 +1,41 @@
+// What the server's own pieces share: the sockets, the ports and the thread bodies.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/udp_socket.h"
+#include "server/server.h"
+
+namespace vx {
+
+// Each is kInvalidSocket while closed. Read afresh by the threads at every receive or send.
+extern std::atomic<platform::UdpSocket> trapSocket;
+extern std::atomic<platform::UdpSocket> agentSocket;
+extern std::atomic<platform::UdpSocket> forwardSocket;
+
+// The ports StartServer binds: 162 and 161.
+uint16_t TrapPort();
+uint16_t AgentPort();
+
+// Counts server starts. A receiver thread belongs to one start and ends once the server has
+// been stopped, even when a later start sets `running` again before it noticed.
+extern std::atomic<unsigned> serverRun;
+inline bool KeepRunning(unsigned run) {
+  return running.load() && serverRun.load() == run;
+}
+
+void SetLastTrapSource(std::wstring source);
+
+// The thread bodies; each returns when the server stops.
+void TrapReceiver(unsigned run);
+void AgentPortListener(unsigned run);
+
+// Relays one received datagram, unchanged, to the forwarding target when forwarding is on.
+void ForwardTrap(const uint8_t* data, size_t length);
+// Forgets what the forwarder has reported, then writes the loop warning once if the current
+// settings forward to this host's own trap port. Called by every server start.
+void CheckForwardingAtStart();
+
+}  // namespace vx

@@ -1,0 +1,102 @@
+// Start and stop of the server: the three sockets and the two receiver threads.
+#include "files/text_files.h"
+#include "platform/udp_socket.h"
+#include "platform/worker_thread.h"
+#include "server/server.h"
+#include "server/server_internal.h"
+
+namespace vx {
+namespace {
+
+using platform::kInvalidSocket;
+using platform::UdpSocket;
+
+// How long a stop waits for each receiver thread.
+constexpr unsigned kThreadJoinTimeoutMs = 1500;
+
+// Touched only by StartServer and StopServer, which both run on the GUI thread.
+platform::WorkerThread trapThread;
+platform::WorkerThread agentThread;
+
+// A socket bound to the port on every IPv4 interface, with SO_REUSEADDR; false (and the
+// reference left invalid) when it cannot be created or bound.
+bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
+  const UdpSocket opened = platform::CreateUdpSocket();
+  if (opened == kInvalidSocket) return false;
+  if (!platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
+                               platform::PortSharing::kReuseAddress)) {
+    platform::CloseUdpSocket(opened);
+    return false;
+  }
+  socket.store(opened);
+  return true;
+}
+
+// The one place where the trap socket is opened (its receive buffer size belongs here too).
+bool OpenTrapSocket() { return OpenUdpSocket(trapSocket, TrapPort()); }
+
+// The handle is made invalid before it is closed, so a thread that reads it afterwards gets
+// an immediate not-a-socket failure.
+void CloseServerSocket(std::atomic<UdpSocket>& socket) {
+  platform::CloseUdpSocket(socket.exchange(kInvalidSocket));
+}
+
+void ShowServerState(const wchar_t* caption) {
+  if (ServerUiChanged != nullptr) ServerUiChanged(caption);
+}
+
+}  // namespace
+
+void StartServer() {
+  if (running.load()) return;
+  LogEvent(L"Starting server...");
+
+  const UdpSocket forward = platform::CreateUdpSocket();
+  if (forward == kInvalidSocket) {
+    LogEvent(L"Failed to create forwarding socket.");
+    return;
+  }
+  forwardSocket.store(forward);
+
+  if (!OpenTrapSocket()) {
+    LogEvent(L"Bind failed on UDP 162 (Traps). Run as admin or free the port.");
+    CloseServerSocket(forwardSocket);
+    return;
+  }
+  if (!OpenUdpSocket(agentSocket, AgentPort())) {
+    LogEvent(L"Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.");
+  }
+
+  const unsigned run = serverRun.fetch_add(1) + 1;
+  running.store(true);
+  if (!platform::StartWorkerThread([run] { TrapReceiver(run); }, trapThread)) {
+    LogEvent(L"Failed to create trap thread.");
+    StopServer();
+    return;
+  }
+  if (AgentSocketValid() &&
+      !platform::StartWorkerThread([run] { AgentPortListener(run); }, agentThread)) {
+    LogEvent(L"Failed to create UDP161 thread. Continuing.");
+  }
+
+  ShowServerState(L"Stop server");
+  LogEvent(L"Server started.");
+  CheckForwardingAtStart();
+}
+
+void StopServer() {
+  if (!running.exchange(false)) return;
+  LogEvent(L"Stopping server...");
+
+  CloseServerSocket(trapSocket);
+  CloseServerSocket(agentSocket);
+  CloseServerSocket(forwardSocket);
+
+  platform::WaitForWorkerThread(trapThread, kThreadJoinTimeoutMs);
+  platform::WaitForWorkerThread(agentThread, kThreadJoinTimeoutMs);
+
+  ShowServerState(L"Start server");
+  LogEvent(L"Server stopped.");
+}
+
+}  // namespace vx

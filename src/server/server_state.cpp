@@ -1,0 +1,51 @@
+// The process-wide server state.
+#include <mutex>
+
+#include "server/server.h"
+#include "server/server_internal.h"
+#include "server/server_test_seam.h"
+
+namespace vx {
+
+std::atomic<bool> running{false};
+std::atomic<uint64_t> lastTrapTick{0};
+std::atomic<platform::UdpSocket> trapSocket{platform::kInvalidSocket};
+std::atomic<platform::UdpSocket> agentSocket{platform::kInvalidSocket};
+std::atomic<platform::UdpSocket> forwardSocket{platform::kInvalidSocket};
+std::atomic<unsigned> serverRun{0};
+void (*ServerUiChanged)(const wchar_t* caption) = nullptr;
+
+namespace {
+
+std::mutex LastTrapLock;
+std::wstring lastTrapSource;
+
+std::atomic<uint16_t> trapPort{162};
+std::atomic<uint16_t> agentPort{161};
+
+}  // namespace
+
+std::wstring CopyLastTrapSource() {
+  const std::lock_guard<std::mutex> guard(LastTrapLock);
+  return lastTrapSource;
+}
+
+void SetLastTrapSource(std::wstring source) {
+  // The old text is released after the lock, so the lock covers only the swap.
+  {
+    const std::lock_guard<std::mutex> guard(LastTrapLock);
+    lastTrapSource.swap(source);
+  }
+}
+
+bool AgentSocketValid() { return agentSocket.load() != platform::kInvalidSocket; }
+
+uint16_t TrapPort() { return trapPort.load(); }
+uint16_t AgentPort() { return agentPort.load(); }
+
+void SetServerPortsForTest(uint16_t trap, uint16_t agent) {
+  trapPort.store(trap);
+  agentPort.store(agent);
+}
+
+}  // namespace vx

@@ -1,0 +1,103 @@
+// Relays every received trap, byte for byte, to the configured address and port.
+#include <mutex>
+#include <string>
+
+#include "config/forwarding_settings.h"
+#include "files/text_files.h"
+#include "platform/udp_socket.h"
+#include "server/server_internal.h"
+
+namespace vx {
+namespace {
+
+using platform::Ipv4Endpoint;
+
+// Forwarding to this host's own trap port would bring every trap back to the receiver, which
+// would forward it again without end. Such a destination is never sent to; the event log
+// says so once each time the forwarder starts to meet it, not once per datagram.
+struct LoopGuard {
+  std::mutex lock;  // taken alone, never while another lock is held
+  bool known = false;
+  Ipv4Endpoint destination;
+  bool loops = false;
+  bool reported = false;
+};
+LoopGuard loopGuard;
+
+bool IsLoopbackAddress(uint32_t address) { return (address >> 24) == 127; }
+
+bool IsOwnTrapPort(Ipv4Endpoint destination) {
+  if (destination.port != TrapPort()) return false;
+  return IsLoopbackAddress(destination.address) || destination.address == platform::kAnyAddress ||
+         platform::IsLocalAddress(destination.address);
+}
+
+std::wstring LoopSkippedMessage(Ipv4Endpoint destination) {
+  return L"Forwarding to this host's own trap port (" + platform::Ipv4ToText(destination.address) +
+         L":" + std::to_wstring(destination.port) + L") is skipped: it would loop.";
+}
+
+// True when the destination loops; the first time in a row it writes the warning.
+bool SkipLoopingDestination(Ipv4Endpoint destination) {
+  bool loops = false;
+  bool report = false;
+  {
+    const std::lock_guard<std::mutex> guard(loopGuard.lock);
+    const bool same = loopGuard.known && loopGuard.destination.address == destination.address &&
+                      loopGuard.destination.port == destination.port;
+    if (!same) {
+      loopGuard.known = true;
+      loopGuard.destination = destination;
+      loopGuard.loops = IsOwnTrapPort(destination);
+      loopGuard.reported = false;
+    }
+    loops = loopGuard.loops;
+    report = loops && !loopGuard.reported;
+    if (loops) loopGuard.reported = true;
+  }
+  if (report) LogEvent(LoopSkippedMessage(destination));
+  return loops;
+}
+
+// Forwarding is off or impossible: a looping destination met afterwards is reported again.
+void NoteNotForwarding() {
+  const std::lock_guard<std::mutex> guard(loopGuard.lock);
+  loopGuard.reported = false;
+}
+
+// The destination of the current settings; false when the address is not dotted IPv4.
+bool CurrentDestination(Ipv4Endpoint& destination) {
+  const ForwardingTarget target = CopyForwardingTarget();
+  destination.port = static_cast<uint16_t>(static_cast<uint32_t>(target.port) & 0xFFFFu);
+  return platform::ParseIpv4(target.ip, destination.address);
+}
+
+}  // namespace
+
+void ForwardTrap(const uint8_t* data, size_t length) {
+  const platform::UdpSocket socket = forwardSocket.load();
+  Ipv4Endpoint destination;
+  if (!forwardingEnabled.load() || socket == platform::kInvalidSocket ||
+      !CurrentDestination(destination)) {
+    NoteNotForwarding();
+    return;
+  }
+  if (SkipLoopingDestination(destination)) return;
+  if (!platform::SendDatagram(socket, data, length, destination)) {
+    LogEvent(L"Forwarding failed (sendto error).");
+  }
+}
+
+void CheckForwardingAtStart() {
+  {
+    const std::lock_guard<std::mutex> guard(loopGuard.lock);
+    loopGuard.known = false;  // the trap port may have changed
+    loopGuard.reported = false;
+  }
+  Ipv4Endpoint destination;
+  if (forwardingEnabled.load() && CurrentDestination(destination)) {
+    SkipLoopingDestination(destination);
+  }
+}
+
+}  // namespace vx

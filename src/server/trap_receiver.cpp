@@ -1,0 +1,57 @@
+// The thread that receives traps on UDP 162: journal entry, event-log line, forwarding.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "files/text_files.h"
+#include "platform/clock.h"
+#include "server/receive_loop.h"
+#include "server/server.h"
+#include "server/server_internal.h"
+#include "shell/app_paths.h"
+#include "snmp/trap_decoder.h"
+
+namespace vx {
+namespace {
+
+// Every UDP payload over IPv4 fits.
+constexpr size_t kTrapBufferSize = 65535;
+
+void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sender,
+                std::vector<VarbindRecord>& records) {
+  const std::wstring senderText = platform::Ipv4ToText(sender.address);
+  lastTrapTick.exchange(platform::TickCount64());
+  SetLastTrapSource(senderText + L":" + std::to_wstring(sender.port));
+
+  // The entry's time is the moment handling began, before decoding.
+  std::wstring entry = FormatTimestamp();
+  entry += L"       FROM: ";
+  entry += senderText;
+  entry += L"\r\n";
+  const bool decoded = DecodeTrap(data, length, records);
+  entry += FormatVarbindBlock(records, decoded);
+  entry += L"\r\n";
+  AppendLine(AppPaths.journalPath, entry);
+
+  LogEvent(L"Trap received (" + senderText + L").");
+  ForwardTrap(data, length);
+  records.clear();
+}
+
+}  // namespace
+
+void TrapReceiver(unsigned run) {
+  LogEvent(L"Trap thread started (UDP 162).");
+  {
+    // Allocated once per thread and reused for every datagram.
+    std::array<uint8_t, kTrapBufferSize> buffer;
+    std::vector<VarbindRecord> records;
+    RunReceiveLoop(trapSocket, buffer.data(), buffer.size(), run,
+                   [&records](const uint8_t* data, size_t length, platform::Ipv4Endpoint sender) {
+                     HandleTrap(data, length, sender, records);
+                   });
+  }
+  LogEvent(L"Trap thread stopped.");
+}
+
+}  // namespace vx

@@ -1,0 +1,169 @@
+// Start and stop of the server: the event-log lines and their order, ports that are taken,
+// stops while the threads block, and nothing left behind after many starts and stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/process_resources.h"
+#include "server_test_support.h"
+
+namespace vx {
+namespace {
+
+using test::CountMessage;
+using test::LogMessages;
+using test::ServerTest;
+using test::WaitUntil;
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::wstring> captions;
+void RecordCaption(const wchar_t* caption) { captions.emplace_back(caption); }
+
+// The stop lines: the two thread lines in either order between the first and the last.
+void ExpectStopLines(const Lines& lines, bool withListener) {
+  ASSERT_EQ(lines.size(), withListener ? 4u : 3u);
+  EXPECT_EQ(lines.front(), "Stopping server...");
+  EXPECT_EQ(lines.back(), "Server stopped.");
+  Lines threads(lines.begin() + 1, lines.end() - 1);
+  std::sort(threads.begin(), threads.end());
+  Lines expected{"Trap thread stopped."};
+  if (withListener) expected.push_back("Listener thread stopped (UDP 161).");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(threads, expected);
+}
+
+// The start lines with the threads' "started" lines, which may come before or after
+// "Server started.", taken out.
+Lines StartLinesWithoutThreads(const Lines& lines) {
+  Lines result;
+  for (const std::string& line : lines) {
+    if (line != "Trap thread started (UDP 162)." && line != "Listener thread started (UDP 161).") {
+      result.push_back(line);
+    }
+  }
+  return result;
+}
+
+TEST_F(ServerTest, StartAndStopLogTheirLinesInOrder) {
+  captions.clear();
+  ServerUiChanged = RecordCaption;
+  StartAndWait();
+  EXPECT_TRUE(AgentSocketValid());
+  const Lines started = LogMessages();
+  EXPECT_EQ(StartLinesWithoutThreads(started), (Lines{"Starting server...", "Server started."}));
+  EXPECT_EQ(started.size(), 4u);
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"Stop server"}));
+
+  StopServer();
+  EXPECT_FALSE(running.load());
+  EXPECT_FALSE(AgentSocketValid());
+  const Lines all = LogMessages();
+  ExpectStopLines(Lines(all.begin() + static_cast<long>(started.size()), all.end()), true);
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"Stop server", L"Start server"}));
+}
+
+TEST_F(ServerTest, StartWhileRunningAndStopWhileStoppedDoNothing) {
+  StopServer();
+  EXPECT_TRUE(LogMessages().empty());
+  StartAndWait();
+  const size_t lines = LogMessages().size();
+  StartServer();
+  EXPECT_EQ(LogMessages().size(), lines);
+  StopServer();
+  const size_t afterStop = LogMessages().size();
+  StopServer();
+  EXPECT_EQ(LogMessages().size(), afterStop);
+}
+
+TEST_F(ServerTest, TakenTrapPortAbandonsTheStart) {
+  captions.clear();
+  ServerUiChanged = RecordCaption;
+  const platform::UdpSocket holder = test::HoldPort(trapPort_);
+  ASSERT_NE(holder, platform::kInvalidSocket);
+
+  StartServer();
+  EXPECT_FALSE(running.load());
+  EXPECT_FALSE(AgentSocketValid());
+  EXPECT_EQ(LogMessages(), (Lines{"Starting server...",
+                                  "Bind failed on UDP 162 (Traps). Run as admin or free the port."}));
+  EXPECT_TRUE(captions.empty());
+  // UDP 161 was never opened: another program can take it now.
+  const platform::UdpSocket agentProbe = test::HoldPort(agentPort_);
+  EXPECT_NE(agentProbe, platform::kInvalidSocket);
+  platform::CloseUdpSocket(agentProbe);
+
+  // Freeing the port lets the next start succeed.
+  platform::CloseUdpSocket(holder);
+  StartAndWait();
+}
+
+TEST_F(ServerTest, TakenAgentPortLeavesTheTrapPortRunning) {
+  const platform::UdpSocket holder = test::HoldPort(agentPort_);
+  ASSERT_NE(holder, platform::kInvalidSocket);
+
+  StartAndWait(false);
+  EXPECT_FALSE(AgentSocketValid());
+  EXPECT_EQ(StartLinesWithoutThreads(LogMessages()),
+            (Lines{"Starting server...",
+                   "Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.",
+                   "Server started."}));
+
+  // The traps still come in; nothing of this server listens on the agent port.
+  test::TestSender sender;
+  ASSERT_TRUE(sender.Send(test::Bytes("agent"), agentPort_));
+  ASSERT_TRUE(sender.Send(test::Bytes("trap"), trapPort_));
+  ASSERT_TRUE(WaitForTraps(1));
+
+  const size_t before = LogMessages().size();
+  StopServer();
+  const Lines all = LogMessages();
+  ExpectStopLines(Lines(all.begin() + static_cast<long>(before), all.end()), false);
+  EXPECT_EQ(CountMessage("Listener thread started (UDP 161)."), 0u);
+  EXPECT_EQ(test::CountMessagesStartingWith("Datagram on UDP 161"), 0u);
+  platform::CloseUdpSocket(holder);
+}
+
+// Both threads sit in their receive calls; the stop wakes them and waits for them, so their
+// lines come before "Server stopped." (a thread that overran its wait would log after it).
+TEST_F(ServerTest, StopWakesBothBlockedThreads) {
+  for (int round = 0; round < 3; ++round) {
+    const size_t before = LogMessages().size();
+    StartServer();
+    ASSERT_TRUE(WaitUntil([&] { return LogMessages().size() >= before + 4; }));
+    platform::SleepMilliseconds(20);  // let both threads enter recvfrom
+    StopServer();
+    const Lines all = LogMessages();
+    ASSERT_EQ(all.size(), before + 8);
+    ExpectStopLines(Lines(all.begin() + static_cast<long>(before) + 4, all.end()), true);
+  }
+}
+
+TEST_F(ServerTest, HundredStartsAndStopsLeaveNothingBehind) {
+  // One round first, so that whatever the first start sets up for good is counted.
+  StartAndWait();
+  StopServer();
+  const auto handles = platform::OpenHandleCount();
+  const auto threads = platform::ThreadCount();
+  ASSERT_TRUE(handles.has_value());
+  ASSERT_TRUE(threads.has_value());
+
+  for (int round = 0; round < 100; ++round) {
+    StartServer();
+    ASSERT_TRUE(running.load()) << "round " << round;
+    StopServer();
+  }
+  EXPECT_EQ(CountMessage("Server started."), 101u);
+  EXPECT_EQ(CountMessage("Trap thread stopped."), 101u);
+  EXPECT_EQ(CountMessage("Listener thread stopped (UDP 161)."), 101u);
+  EXPECT_EQ(CountMessage("Server stopped."), 101u);
+  // A joined thread may still be listed for a moment after its exit.
+  EXPECT_TRUE(WaitUntil([&] { return platform::ThreadCount() == threads; }))
+      << "threads before: " << *threads << ", after: " << platform::ThreadCount().value_or(0);
+  EXPECT_EQ(platform::OpenHandleCount(), handles);
+}
+
+}  // namespace
+}  // namespace vx
