@@ -15,6 +15,11 @@ bool ParseIpv4(std::wstring_view text, uint32_t& address) {
   return InetPtonIpv4(narrow, address);
 }
 
+void CloseUdpSocket(UdpSocket socket) {
+  InterruptUdpSocket(socket);
+  ReleaseUdpSocket(socket);
+}
+
 bool IsLocalAddress(uint32_t address) {
   // The system accepts a bind only to an address of its own; nothing is sent.
   const UdpSocket probe = CreateUdpSocket();

@@ -31,8 +31,15 @@ enum class PortSharing {
 UdpSocket CreateUdpSocket();
 // Applies the sharing option, then binds; false when the bind fails (the socket stays open).
 bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing);
-// Closes the socket. A receive blocked on it in another thread returns at once (on Linux the
-// socket is shut down first, since closing alone does not wake such a call).
+// Ending a socket that another thread may be receiving on takes two steps:
+// InterruptUdpSocket makes a receive blocked on it return at once and every later use fail
+// (Windows: the socket is closed, which wakes the call; Linux: it is shut down, since closing
+// alone does not wake such a call); ReleaseUdpSocket, once no thread uses it any more, frees
+// what is left (Linux: the descriptor, whose number the system could otherwise hand to a
+// file opened meanwhile while a late receive still uses it; Windows: nothing).
+void InterruptUdpSocket(UdpSocket socket);
+void ReleaseUdpSocket(UdpSocket socket);
+// Both steps at once, for a socket that no other thread uses.
 void CloseUdpSocket(UdpSocket socket);
 // The port the socket is bound to, if any.
 std::optional<uint16_t> LocalPort(UdpSocket socket);

@@ -35,10 +35,17 @@ bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
 // The one place where the trap socket is opened (its receive buffer size belongs here too).
 bool OpenTrapSocket() { return OpenUdpSocket(trapSocket, TrapPort()); }
 
-// The handle is made invalid before it is closed, so a thread that reads it afterwards gets
-// an immediate not-a-socket failure.
 void CloseServerSocket(std::atomic<UdpSocket>& socket) {
   platform::CloseUdpSocket(socket.exchange(kInvalidSocket));
+}
+
+// Closes a socket that a thread may be blocked on: the handle is made invalid first, so a
+// thread that reads it afterwards gets an immediate not-a-socket failure; the interruption
+// ends a blocked receive at once; what is left is released after the threads are waited for.
+UdpSocket InterruptServerSocket(std::atomic<UdpSocket>& socket) {
+  const UdpSocket closing = socket.exchange(kInvalidSocket);
+  platform::InterruptUdpSocket(closing);
+  return closing;
 }
 
 void ShowServerState(const wchar_t* caption) {
@@ -88,12 +95,13 @@ void StopServer() {
   if (!running.exchange(false)) return;
   LogEvent(L"Stopping server...");
 
-  CloseServerSocket(trapSocket);
-  CloseServerSocket(agentSocket);
-  CloseServerSocket(forwardSocket);
+  const UdpSocket closing[] = {InterruptServerSocket(trapSocket),
+                               InterruptServerSocket(agentSocket),
+                               InterruptServerSocket(forwardSocket)};
 
   platform::WaitForWorkerThread(trapThread, kThreadJoinTimeoutMs);
   platform::WaitForWorkerThread(agentThread, kThreadJoinTimeoutMs);
+  for (const UdpSocket socket : closing) platform::ReleaseUdpSocket(socket);
 
   ShowServerState(L"Start server");
   LogEvent(L"Server stopped.");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,30 @@ inline bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs
 
 inline std::vector<uint8_t> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A datagram of the shared test data (traps/datagrams.tsv), by its label.
+inline std::vector<uint8_t> TrapDatagram(const std::string& label) {
+  std::istringstream lines(ReadBytes(TestDataPath("traps/datagrams.tsv")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.compare(0, tab, label) != 0 || tab != label.size()) continue;
+    std::vector<uint8_t> bytes;
+    for (size_t i = tab + 1; i + 1 < line.size(); i += 2) {
+      bytes.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+  }
+  ADD_FAILURE() << "no datagram labelled " << label;
+  return {};
+}
+
+// Wide text as the files store it: one byte per code unit up to U+00FF, '?' beyond.
+inline std::string StoredBytes(const std::wstring& text) {
+  std::string bytes;
+  for (const wchar_t c : text) bytes.push_back(static_cast<uint32_t>(c) <= 0xFF ? static_cast<char>(c) : '?');
+  return bytes;
 }
 
 // A socket that holds a port on every interface against any other bind.
@@ -92,13 +117,18 @@ class UdpCollector {
   }
   ~UdpCollector() {
     stopping_.store(true);
-    platform::CloseUdpSocket(socket_);
+    platform::InterruptUdpSocket(socket_);
     thread_.join();
+    platform::ReleaseUdpSocket(socket_);
   }
   UdpCollector(const UdpCollector&) = delete;
   UdpCollector& operator=(const UdpCollector&) = delete;
 
   uint16_t Port() const { return platform::LocalPort(socket_).value_or(0); }
+  bool Send(const std::vector<uint8_t>& bytes, uint16_t port) const {
+    return platform::SendDatagram(socket_, bytes.data(), bytes.size(),
+                                  {platform::kLoopbackAddress, port});
+  }
   size_t Count() const {
     const std::lock_guard<std::mutex> guard(lock_);
     return received_.size();
@@ -237,12 +267,20 @@ class ServerTest : public DataFolderTest {
 
   // Starts the server and waits until its threads have logged that they run.
   void StartAndWait(bool withListener = true) {
+    const size_t trapThreads = CountMessage("Trap thread started (UDP 162).");
+    const size_t listeners = CountMessage("Listener thread started (UDP 161).");
     StartServer();
     ASSERT_TRUE(running.load());
     ASSERT_TRUE(WaitUntil([&] {
-      return CountMessage("Trap thread started (UDP 162).") == 1 &&
-             (!withListener || CountMessage("Listener thread started (UDP 161).") == 1);
+      return CountMessage("Trap thread started (UDP 162).") == trapThreads + 1 &&
+             (!withListener || CountMessage("Listener thread started (UDP 161).") == listeners + 1);
     }));
+  }
+
+  // Forwarding on, to a port on 127.0.0.1.
+  static void ForwardTo(uint16_t port) {
+    forwardingEnabled.store(true);
+    SetForwardingTarget(L"127.0.0.1", port);
   }
 
   // Waits until the event log names `count` received traps (each journaled just before).

@@ -38,13 +38,14 @@ bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
   return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-void CloseUdpSocket(UdpSocket socket) {
-  if (socket == kInvalidSocket) return;
-  // close() alone leaves a recvfrom blocked in another thread waiting; shutdown() wakes it
-  // (it then returns 0 bytes with no sender). On an unconnected socket shutdown reports
-  // ENOTCONN but still does its work.
-  ::shutdown(Fd(socket), SHUT_RDWR);
-  ::close(Fd(socket));
+void InterruptUdpSocket(UdpSocket socket) {
+  // A recvfrom blocked on the socket returns 0 bytes with no sender. On an unconnected socket
+  // shutdown reports ENOTCONN but still does its work.
+  if (socket != kInvalidSocket) ::shutdown(Fd(socket), SHUT_RDWR);
+}
+
+void ReleaseUdpSocket(UdpSocket socket) {
+  if (socket != kInvalidSocket) ::close(Fd(socket));
 }
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {

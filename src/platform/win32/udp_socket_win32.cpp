@@ -36,10 +36,12 @@ bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
   return ::bind(Handle(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-void CloseUdpSocket(UdpSocket socket) {
+void InterruptUdpSocket(UdpSocket socket) {
   // Closing makes a recvfrom blocked in another thread fail at once.
   if (socket != kInvalidSocket) ::closesocket(Handle(socket));
 }
+
+void ReleaseUdpSocket(UdpSocket) {}
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {
   sockaddr_in address{};
