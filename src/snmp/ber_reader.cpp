@@ -23,6 +23,33 @@ void ForEachOidArc(std::span<const uint8_t> octets, OnArc&& onArc) {
   // An unfinished last subidentifier is dropped.
 }
 
+constexpr size_t kMaxDecimalDigits = 20;  // 18446744073709551615
+
+// Writes the decimal digits of value at out (room for kMaxDecimalDigits) and returns their
+// count. Values that fit 32 bits, nearly all arcs and counters, take the cheaper division.
+size_t WriteDecimal(uint64_t value, wchar_t* out) {
+  if (value < 10) {
+    out[0] = static_cast<wchar_t>(L'0' + value);
+    return 1;
+  }
+  wchar_t reversed[kMaxDecimalDigits];
+  size_t count = 0;
+  if (value <= UINT32_MAX) {
+    uint32_t narrow = static_cast<uint32_t>(value);
+    do {
+      reversed[count++] = static_cast<wchar_t>(L'0' + narrow % 10);
+      narrow /= 10;
+    } while (narrow != 0);
+  } else {
+    do {
+      reversed[count++] = static_cast<wchar_t>(L'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
+}
+
 }  // namespace
 
 std::optional<BerHeader> ReadHeader(const uint8_t* buffer, size_t position, size_t bound) {
@@ -67,13 +94,9 @@ OidSubidentifiers DecodeOid(std::span<const uint8_t> octets) {
 }
 
 void AppendUnsignedDecimal(uint64_t value, std::wstring& out) {
-  wchar_t digits[20];  // 18446744073709551615 has 20 digits
-  size_t start = sizeof(digits) / sizeof(digits[0]);
-  do {
-    digits[--start] = static_cast<wchar_t>(L'0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
+  wchar_t digits[kMaxDecimalDigits];
+  const size_t count = WriteDecimal(value, digits);
+  out.append(digits, count);
 }
 
 std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
@@ -86,12 +109,22 @@ std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
 }
 
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
+  // Arcs are gathered in a local chunk so that the text grows by one append per chunk, not
+  // one per arc; most identifiers fit in a single chunk.
+  constexpr size_t kChunk = 256;
+  wchar_t chunk[kChunk];
+  size_t used = 0;
   bool first = true;
   ForEachOidArc(octets, [&](uint64_t arc) {
-    if (!first) out.push_back(L'.');
+    if (kChunk - used < kMaxDecimalDigits + 1) {
+      out.append(chunk, used);
+      used = 0;
+    }
+    if (!first) chunk[used++] = L'.';
     first = false;
-    AppendUnsignedDecimal(arc, out);
+    used += WriteDecimal(arc, chunk + used);
   });
+  out.append(chunk, used);
 }
 
 }  // namespace vx

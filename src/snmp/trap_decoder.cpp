@@ -1,6 +1,7 @@
 #include "snmp/trap_decoder.h"
 
 #include <optional>
+#include <string_view>
 
 #include "mib/oid_name_table.h"
 #include "snmp/ber_reader.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr uint8_t kSequenceTag = 0x30;
 constexpr uint8_t kObjectIdentifierTag = 0x06;
+
+using namespace std::string_view_literals;  // the line's fixed parts, without a length scan
 
 // Message layout (SNMP v1 and v2c):
 //   SEQUENCE { version, community, PDU { ..., SEQUENCE OF VarBind } }
@@ -51,7 +54,7 @@ bool DecodeBinding(const uint8_t* data, const BerHeader& binding, VarbindRecord&
   record.name = LookupOidName(record.oid);  // takes and releases MibTableLock itself
   const auto value = ReadHeader(data, name->valueEnd, binding.valueEnd);
   if (!value) {
-    record.type.assign(L"(no value)");
+    record.type.assign(L"(no value)"sv);
     record.value.clear();
   } else {
     // Octets after the value element are ignored.
@@ -89,7 +92,7 @@ bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& 
 void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
                         std::wstring& out) {
   if (!decoded) {
-    out.append(L"DECODED VARBINDS: (not decoded)\r\n");
+    out.append(L"DECODED VARBINDS: (not decoded)\r\n"sv);
     return;
   }
   // One reservation for the whole block: 32 covers the fixed parts and the number of a line.
@@ -100,11 +103,12 @@ void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
   out.reserve(size);
   for (size_t i = 0; i < records.size(); ++i) {
     const VarbindRecord& record = records[i];
-    out.append(L"---> [");
+    out.append(L"---> ["sv);
     AppendUnsignedDecimal(i + 1, out);
-    out.append(L"] ").append(record.oid);
-    if (!record.name.empty()) out.append(L" (").append(record.name).append(L")");
-    out.append(L"  ").append(record.type).append(L" = ").append(record.value).append(L"\r\n");
+    out.append(L"] "sv).append(record.oid);
+    if (!record.name.empty()) out.append(L" ("sv).append(record.name).append(L")"sv);
+    out.append(L"  "sv).append(record.type).append(L" = "sv).append(record.value);
+    out.append(L"\r\n"sv);
   }
 }
 

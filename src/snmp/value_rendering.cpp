@@ -1,12 +1,15 @@
 #include "snmp/value_rendering.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "snmp/ber_reader.h"
 
 namespace vx {
 
 namespace {
+
+using namespace std::string_view_literals;  // fixed texts, without a length scan
 
 constexpr size_t kMaxHexOctets = 24;
 
@@ -27,10 +30,10 @@ void AppendOctetString(std::span<const uint8_t> octets, std::wstring& out) {
     out.push_back(L'"');
     return;
   }
-  out.append(L"0x");
+  out.append(L"0x"sv);
   const size_t shown = std::min(octets.size(), kMaxHexOctets);
   for (size_t i = 0; i < shown; ++i) AppendHexOctet(octets[i], out);
-  if (octets.size() > kMaxHexOctets) out.append(L"...");
+  if (octets.size() > kMaxHexOctets) out.append(L"..."sv);
 }
 
 void AppendIpAddress(std::span<const uint8_t> octets, std::wstring& out) {
@@ -61,39 +64,39 @@ void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring&
   value.clear();
   switch (tag) {
     case 0x02:
-      type.assign(L"INTEGER");
+      type.assign(L"INTEGER"sv);
       AppendSignedDecimal(DecodeInteger(octets), value);
       return;
     case 0x04:
-      type.assign(L"OCTET STRING");
+      type.assign(L"OCTET STRING"sv);
       AppendOctetString(octets, value);
       return;
     case 0x05:
-      type.assign(L"NULL");
-      value.assign(L"NULL");
+      type.assign(L"NULL"sv);
+      value.assign(L"NULL"sv);
       return;
     case 0x06:
-      type.assign(L"OID");
+      type.assign(L"OID"sv);
       AppendOidText(octets, value);
       return;
     case 0x40:
-      type.assign(L"IpAddress");
+      type.assign(L"IpAddress"sv);
       AppendIpAddress(octets, value);
       return;
     case 0x41:
-      type.assign(L"Counter32");
+      type.assign(L"Counter32"sv);
       break;
     case 0x42:
-      type.assign(L"Gauge32");
+      type.assign(L"Gauge32"sv);
       break;
     case 0x43:
-      type.assign(L"TimeTicks");
+      type.assign(L"TimeTicks"sv);
       break;
     case 0x46:
-      type.assign(L"Counter64");
+      type.assign(L"Counter64"sv);
       break;
     default: {
-      type.assign(L"TAG 0x");
+      type.assign(L"TAG 0x"sv);
       AppendHexOctet(tag, type);
       AppendOctetString(octets, value);
       return;
