@@ -71,6 +71,16 @@ bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& 
     records.clear();
     return false;
   }
+  // A fresh list is sized once, by a count of the bindings' headers, instead of growing.
+  if (records.capacity() == 0) {
+    size_t bindings = 0;
+    for (size_t p = list->valueStart; p < list->valueEnd; ++bindings) {
+      const auto binding = ReadHeader(data, p, list->valueEnd);
+      if (!binding) break;
+      p = binding->valueEnd;
+    }
+    records.reserve(bindings);
+  }
   // Records already in the list are overwritten in place (their strings keep their storage);
   // the surplus is dropped at the end.
   size_t used = 0;
