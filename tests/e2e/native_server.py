@@ -1,0 +1,217 @@
+"""The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
+on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
+import socket
+import threading
+import time
+import unittest
+
+import e2e_support as e2e
+import server_traffic as traffic
+
+CONFIG_LINE = "No config.xml found (or empty). Using defaults."
+RECEIVED = "Trap received (127.0.0.1)."
+
+
+def forwarding_config(ip, port, enabled=1):
+    return (f"<config>\r\n  <forwardingEnabled>{enabled}</forwardingEnabled>\r\n"
+            f"  <forwardingIp>{ip}</forwardingIp>\r\n"
+            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode()
+
+
+def request_id_span(message):
+    """Where a v1/v2c message's request-id (v2c) lies: after version, community, PDU header."""
+    def header(at):
+        length = message[at + 1]
+        if length < 0x80:
+            return at + 2, length
+        count = length & 0x7F
+        return at + 2 + count, int.from_bytes(message[at + 2:at + 2 + count], "big")
+    start, _ = header(0)
+    for _ in range(2):  # version, community
+        value, length = header(start)
+        start = value + length
+    pdu, _ = header(start)
+    value, length = header(pdu)
+    return value, value + length
+
+
+class HeadlessServer(unittest.TestCase):
+    def setUp(self):
+        self.program = e2e.NativeProgram()
+        self.addCleanup(self.program.cleanup)
+        self.datagrams = e2e.load_datagrams()
+
+    def start(self, config=None, with_listener=True):
+        if config is not None:
+            self.program.data_dir.mkdir(parents=True, exist_ok=True)
+            self.program.config_path.write_bytes(config)
+        self.program.start()
+        self.program.wait_for_log("Server started.")
+        self.program.wait_for_log("Trap thread started (UDP 162).")
+        if with_listener:
+            self.program.wait_for_log("Listener thread started (UDP 161).")
+
+    def stop(self, config_line=CONFIG_LINE):
+        """Stops with SIGTERM; the log between the configuration's two lines."""
+        self.assertEqual(self.program.stop(), 0)
+        log = self.program.log()
+        self.assertEqual(log[0], config_line)
+        self.assertEqual(log[-1], "Config saved.")
+        return log[1:-1]
+
+    def wait_for_traps(self, count, sender="127.0.0.1"):
+        self.program.wait_for_log(f"Trap received ({sender}).", count=count)
+
+    def test_real_traps_from_snmptrap(self):
+        commands = traffic.snmp_commands()
+        self.start()
+        for number, label in enumerate(traffic.TRAP_LABELS, 1):
+            with self.subTest(label=label):
+                result = traffic.run_snmp(commands[label], self.program.root)
+                self.assertEqual(result.returncode, 0, result.stderr)
+            self.wait_for_traps(number)
+        log = self.stop()
+        traffic.assert_journal_bytes(
+            self, self.program.journal_path,
+            [("127.0.0.1", traffic.BLOCKS[label]) for label in traffic.TRAP_LABELS])
+        traffic.assert_server_run(self, log, [RECEIVED] * len(traffic.TRAP_LABELS))
+
+    def test_inform_gets_no_answer_and_every_try_is_journaled(self):
+        args = traffic.snmp_commands()["v2c-inform-linkDown"]
+        # Two retries, one second each: three sends of the same inform.
+        args[args.index("-r") + 1] = "2"
+        args[args.index("-t") + 1] = "1"
+        self.start()
+        result = traffic.run_snmp(args, self.program.root)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"Timeout", result.stderr)
+        self.wait_for_traps(3)
+        log = self.stop()
+        traffic.assert_journal_bytes(
+            self, self.program.journal_path,
+            [("127.0.0.1", traffic.BLOCKS["v2c-inform-linkDown"])] * 3)
+        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+
+    def test_raw_datagrams_are_journaled_logged_and_forwarded_whatever_they_hold(self):
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        self.start(forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        cases = [(b"", traffic.NOT_DECODED),
+                 (b"plain text, not SNMP\r\n", traffic.NOT_DECODED),
+                 (bytes(range(256)) * 255 + bytes(227), traffic.NOT_DECODED),  # 65507 bytes
+                 (self.datagrams["v2c-alltypes"], traffic.BLOCKS["v2c-alltypes"]),
+                 (self.datagrams["v1-linkDown-ifIndex3"], traffic.BLOCKS["v1-linkDown-ifIndex3"])]
+        for number, (payload, _) in enumerate(cases, 1):
+            e2e.send_udp(payload)
+            forwarded, source = listener.recvfrom(65536)
+            self.assertEqual(forwarded, payload)
+            self.assertEqual(source[0], "127.0.0.1")
+            self.wait_for_traps(number)
+        # UDP 161: noted with the sender; too long for its buffer: dropped without a word.
+        e2e.send_udp(self.datagrams["v2c-coldStart-minimal"], port=161)
+        self.program.wait_for_log("Datagram on UDP 161 from 127.0.0.1.")
+        e2e.send_udp(bytes(4097), port=161)
+        e2e.send_udp(b"after", port=161)
+        self.program.wait_for_log("Datagram on UDP 161 from 127.0.0.1.", count=2)
+        log = self.stop("Config loaded.")
+        traffic.assert_journal_bytes(self, self.program.journal_path,
+                                     [("127.0.0.1", block) for _, block in cases])
+        traffic.assert_server_run(
+            self, log, [RECEIVED] * len(cases) + ["Datagram on UDP 161 from 127.0.0.1."] * 2)
+
+    def test_snmptrap_trap_is_forwarded_unchanged(self):
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        self.start(forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        result = traffic.run_snmp(traffic.snmp_commands()["v2c-alltypes"], self.program.root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        forwarded, _ = listener.recvfrom(65536)
+        # The same message as the recorded one but for its random request-id.
+        recorded = self.datagrams["v2c-alltypes"]
+        start, end = request_id_span(recorded)
+        self.assertEqual(len(forwarded), len(recorded))
+        self.assertEqual(forwarded[:start] + forwarded[end:], recorded[:start] + recorded[end:])
+        self.stop("Config loaded.")
+
+    def test_two_senders_at_once(self):
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        self.start(forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        per_sender = 100
+
+        def send_all(address, tag):
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+                sender.bind((address, 0))
+                for i in range(per_sender):
+                    sender.sendto(f"{tag}{i}".encode(), ("127.0.0.1", 162))
+                    if i % 10 == 9:
+                        time.sleep(0.005)  # within what the receiver takes
+        threads = [threading.Thread(target=send_all, args=("127.0.0.2", "A")),
+                   threading.Thread(target=send_all, args=("127.0.0.3", "B"))]
+        for thread in threads:
+            thread.start()
+        forwarded = [listener.recvfrom(100)[0].decode() for _ in range(2 * per_sender)]
+        for thread in threads:
+            thread.join()
+        log = self.stop("Config loaded.")
+        sender_of = {"A": "127.0.0.2", "B": "127.0.0.3"}
+        for tag in "AB":
+            self.assertEqual([text for text in forwarded if text[0] == tag],
+                             [f"{tag}{i}" for i in range(per_sender)])
+        order = [sender_of[text[0]] for text in forwarded]
+        traffic.assert_journal_bytes(self, self.program.journal_path,
+                                     [(sender, traffic.NOT_DECODED) for sender in order])
+        traffic.assert_server_run(self, log, [f"Trap received ({sender})." for sender in order])
+
+    def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
+        # The default target with forwarding switched on.
+        self.start(forwarding_config("127.0.0.1", 162))
+        for number in range(1, 4):
+            e2e.send_udp(b"trap %d" % number)
+            self.wait_for_traps(number)
+        time.sleep(0.3)  # a loop would add entries by now
+        log = self.stop("Config loaded.")
+        warning = "Forwarding to this host's own trap port (127.0.0.1:162) is skipped: it would loop."
+        self.assertEqual(log.count(warning), 1)
+        self.assertGreater(log.index(warning), log.index("Server started."))
+        log.remove(warning)
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
+        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+
+    def test_send_errors_are_logged_per_datagram(self):
+        # Broadcast without the broadcast option: the system refuses every send.
+        self.start(forwarding_config("255.255.255.255", 9))
+        for number in range(1, 3):
+            e2e.send_udp(b"x")
+            self.program.wait_for_log("Forwarding failed (sendto error).", count=number)
+        log = self.stop("Config loaded.")
+        traffic.assert_server_run(
+            self, log, [RECEIVED, "Forwarding failed (sendto error)."] * 2)
+
+    def test_taken_trap_port_abandons_the_start(self):
+        holder = traffic.hold_port(162)
+        self.addCleanup(holder.close)
+        self.program.start()
+        self.program.wait_for_log(
+            "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
+        # UDP 161 was not opened either.
+        traffic.hold_port(161).close()
+        log = self.stop()
+        self.assertEqual(log, ["Starting server...",
+                               "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
+        self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+
+    def test_taken_agent_port_leaves_traps_running(self):
+        holder = traffic.hold_port(161)
+        self.addCleanup(holder.close)
+        self.start(with_listener=False)
+        e2e.send_udp(self.datagrams["v2c-coldStart-minimal"])
+        self.wait_for_traps(1)
+        log = self.stop()
+        traffic.assert_journal_bytes(self, self.program.journal_path,
+                                     [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
+        traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+
+
+if __name__ == "__main__":
+    e2e.main()

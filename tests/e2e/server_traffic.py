@@ -1,0 +1,158 @@
+"""What the server suites of both builds share: real snmptrap runs, the varbind blocks their
+traps must give in SNMP.txt (no MIB files loaded), and checks of the stored bytes."""
+import os
+import re
+import shlex
+import socket
+import subprocess
+from pathlib import Path
+
+import e2e_support as e2e
+
+NOT_DECODED = ["DECODED VARBINDS: (not decoded)"]
+UP = "---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = "
+TRAP = "---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = "
+LONG_TEXT = "The quick brown fox jumps over the lazy dog 0123456789. " * 6
+
+# label of traps/commands.txt -> the varbind lines of its journal entry.
+BLOCKS = {
+    "v1-coldStart-novarbinds": NOT_DECODED,
+    "v1-linkDown-ifIndex3": [
+        "---> [1] 1.3.6.1.2.1.2.2.1.1.3  INTEGER = 3",
+        "---> [2] 1.3.6.1.2.1.2.2.1.7.3  INTEGER = 2",
+        "---> [3] 1.3.6.1.2.1.2.2.1.8.3  INTEGER = 2"],
+    "v1-enterpriseSpecific-mixedtypes": [
+        "---> [1] 1.3.6.1.4.1.9586.100.5.1.1  INTEGER = -1",
+        '---> [2] 1.3.6.1.4.1.9586.100.5.1.2  OCTET STRING = "VRRP instance VI_1 now MASTER"',
+        "---> [3] 1.3.6.1.4.1.9586.100.5.1.3  IpAddress = 203.0.113.254",
+        "---> [4] 1.3.6.1.4.1.9586.100.5.1.4  Counter32 = 4294967295",
+        "---> [5] 1.3.6.1.4.1.9586.100.5.1.5  Gauge32 = 1000000",
+        "---> [6] 1.3.6.1.4.1.9586.100.5.1.6  TimeTicks = 360000",
+        "---> [7] 1.3.6.1.4.1.9586.100.5.1.7  OID = 1.3.6.1.2.1.1.1.0"],
+    "v1-binary-empty-decimal-octets": [
+        "---> [1] 1.3.6.1.4.1.2021.251.1  OCTET STRING = 0x00017F80FEFF",
+        "---> [2] 1.3.6.1.4.1.2021.251.2  OCTET STRING = 0x",
+        "---> [3] 1.3.6.1.4.1.2021.251.3  OCTET STRING = 0x0A141EFF",
+        "---> [4] 1.3.6.1.4.1.2021.251.4  NULL = NULL"],
+    "v2c-coldStart-minimal": [UP + "0", TRAP + "1.3.6.1.6.3.1.1.5.1"],
+    "v2c-linkUp-mibnames": [
+        UP + "987654", TRAP + "1.3.6.1.6.3.1.1.5.4",
+        "---> [3] 1.3.6.1.2.1.2.2.1.1.2  INTEGER = 2",
+        "---> [4] 1.3.6.1.2.1.2.2.1.7.2  INTEGER = 1",
+        "---> [5] 1.3.6.1.2.1.2.2.1.8.2  INTEGER = 1",
+        '---> [6] 1.3.6.1.2.1.2.2.1.2.2  OCTET STRING = "eth1"'],
+    "v2c-alltypes": [
+        UP + "4294967295", TRAP + "1.3.6.1.4.1.8072.2.3.0.1",
+        "---> [3] 1.3.6.1.4.1.8072.2.3.2.1  INTEGER = 2147483647",
+        "---> [4] 1.3.6.1.4.1.8072.2.3.2.2  INTEGER = -2147483648",
+        '---> [5] 1.3.6.1.4.1.8072.2.3.2.3  OCTET STRING = "hello world"',
+        "---> [6] 1.3.6.1.4.1.8072.2.3.2.4  OCTET STRING = 0xDEADBEEF00FF",
+        "---> [7] 1.3.6.1.4.1.8072.2.3.2.5  OID = 1.3.6.1.4.1.8072.3.2.10",
+        "---> [8] 1.3.6.1.4.1.8072.2.3.2.6  IpAddress = 192.0.2.1",
+        "---> [9] 1.3.6.1.4.1.8072.2.3.2.7  Counter32 = 4294967295",
+        "---> [10] 1.3.6.1.4.1.8072.2.3.2.8  Gauge32 = 0",
+        "---> [11] 1.3.6.1.4.1.8072.2.3.2.9  TimeTicks = 4294967295",
+        "---> [12] 1.3.6.1.4.1.8072.2.3.2.10  Counter64 = 18446744073709551615",
+        "---> [13] 1.3.6.1.4.1.8072.2.3.2.11  NULL = NULL",
+        "---> [14] 1.3.6.1.4.1.8072.2.3.2.12  OCTET STRING = 0x9040"],
+    "v2c-counter64-mibtyped": [
+        UP + "5000", TRAP + "1.3.6.1.4.1.99999.0.7",
+        "---> [3] 1.3.6.1.2.1.31.1.1.1.6.1  Counter64 = 1234567890123",
+        "---> [4] 1.3.6.1.2.1.31.1.1.1.10.1  Counter64 = 0",
+        "---> [5] 1.3.6.1.2.1.31.1.1.1.15.1  Gauge32 = 10000",
+        "---> [6] 1.3.6.1.2.1.2.2.1.10.1  Counter32 = 128"],
+    "v2c-utf8-string": [
+        UP + "42", TRAP + "1.3.6.1.4.1.99999.0.2",
+        "---> [3] 1.3.6.1.4.1.99999.2.1  OCTET STRING = "
+        "0x4772C3BCC39F6520E2809320E29C9320E697A5E69CAC"],
+    "v2c-long-string-longform-lengths": [
+        UP + "31337", TRAP + "1.3.6.1.4.1.99999.0.3",
+        f'---> [3] 1.3.6.1.4.1.99999.3.1  OCTET STRING = "{LONG_TEXT}"'],
+    "v2c-large-subids-oids": [
+        UP + "1", TRAP + "1.3.6.1.4.1.2147483647.0.1",
+        "---> [3] 1.3.6.1.4.1.4294967295.1.128.16383.16384.2097151  OID = 2.999.3",
+        "---> [4] 1.3.6.1.4.1.4294967295.2  OID = 0.0",
+        "---> [5] 1.3.6.1.4.1.4294967295.3  OID = 1.3.6.1.4.1.4294967295"],
+    "v2c-opaque-float-double-u64-i64": [
+        UP + "100", TRAP + "1.3.6.1.4.1.99999.0.4",
+        "---> [3] 1.3.6.1.4.1.99999.4.1  TAG 0x44 = 0x9F780440600000",
+        "---> [4] 1.3.6.1.4.1.99999.4.2  TAG 0x44 = 0x9F7908C002000000000000",
+        "---> [5] 1.3.6.1.4.1.99999.4.3  TAG 0x44 = 0x9F7B0900FFFFFFFFFFFFFFFF",
+        "---> [6] 1.3.6.1.4.1.99999.4.4  TAG 0x44 = 0x9F7A01FB"],
+    "v2c-inform-linkDown": [
+        UP + "5555", TRAP + "1.3.6.1.6.3.1.1.5.3",
+        "---> [3] 1.3.6.1.2.1.2.2.1.1.1  INTEGER = 1",
+        "---> [4] 1.3.6.1.2.1.2.2.1.7.1  INTEGER = 1",
+        "---> [5] 1.3.6.1.2.1.2.2.1.8.1  INTEGER = 2"],
+}
+
+TRAP_LABELS = [label for label in BLOCKS if "inform" not in label]
+
+
+def snmp_commands():
+    """label -> argument list of the recorded snmptrap command, aimed at UDP 162."""
+    commands = {}
+    text = (Path(e2e.ARGS.testdata) / "traps" / "commands.txt").read_text(encoding="utf-8")
+    for line in text.splitlines():
+        if "\t" not in line:
+            continue
+        label, command = line.split("\t", 1)
+        args = shlex.split(command)
+        args = ["udp:127.0.0.1:162" if a == "udp:127.0.0.1:16200" else a for a in args]
+        args = [str(Path(e2e.ARGS.testdata) / "mibs") if a == "../shared/testdata/mibs" else a
+                for a in args]
+        commands[label] = args
+    return commands
+
+
+def snmp_env(root):
+    """net-snmp's own state (it writes a persistent folder) kept in the test's folder."""
+    return dict(os.environ, HOME=str(root), SNMP_PERSISTENT_DIR=str(Path(root) / "snmp"),
+                SNMPCONFPATH=str(Path(root) / "snmp"))
+
+
+def run_snmp(args, root, timeout=20):
+    return subprocess.run(args, env=snmp_env(root), capture_output=True, timeout=timeout)
+
+
+def stored_entry_re(sender, block):
+    """One journal entry exactly as stored, its timestamp matched by shape."""
+    body = b"".join(re.escape(line.encode("latin-1")) + rb"\r\r\n" for line in block)
+    return (e2e.TIMESTAMP.encode() + rb"       FROM: " + re.escape(sender.encode()) +
+            rb"\r\r\n" + body + rb"\r\r\n")
+
+
+def assert_journal_bytes(test, path, expected_entries):
+    """SNMP.txt holds exactly these (sender, block) entries, byte for byte, in this order."""
+    pattern = b"".join(stored_entry_re(sender, block) for sender, block in expected_entries)
+    data = e2e.read_bytes(path)
+    test.assertRegex(data, re.compile(b"\\A" + pattern + b"\\Z", re.S))
+
+
+def hold_port(port):
+    """A socket holding UDP port on every interface (no SO_REUSEADDR), like another program."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    holder.bind(("0.0.0.0", port))
+    return holder
+
+
+def assert_server_run(test, log, middle, with_listener=True):
+    """log = one server run: its start lines, then `middle` exactly, then its stop lines."""
+    threads_started = ["Trap thread started (UDP 162)."]
+    threads_stopped = ["Trap thread stopped."]
+    if with_listener:
+        threads_started.append("Listener thread started (UDP 161).")
+        threads_stopped.append("Listener thread stopped (UDP 161).")
+    opening = ["Starting server..."]
+    if not with_listener:
+        opening.append("Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.")
+    start_count = len(opening) + 1 + len(threads_started)
+    stop_count = 2 + len(threads_stopped)
+    head, body, tail = log[:start_count], log[start_count:-stop_count], log[-stop_count:]
+    test.assertEqual(head[:len(opening)], opening)
+    # The threads' started lines may come before or after "Server started.".
+    test.assertEqual(sorted(head[len(opening):]), sorted(threads_started + ["Server started."]))
+    test.assertEqual(body, middle)
+    test.assertEqual(tail[0], "Stopping server...")
+    test.assertEqual(sorted(tail[1:-1]), sorted(threads_stopped))
+    test.assertEqual(tail[-1], "Server stopped.")
