@@ -119,6 +119,17 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(
             self, log, [RECEIVED] * len(cases) + ["Datagram on UDP 161 from 127.0.0.1."] * 2)
 
+    def test_snmp_get_on_the_agent_port_gets_no_answer(self):
+        self.start()
+        result = traffic.run_snmp(["snmpget", "-v", "2c", "-c", "public", "-r", "1", "-t", "1",
+                                   "udp:127.0.0.1:161", "1.3.6.1.2.1.1.1.0"], self.program.root)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"Timeout", result.stderr)
+        log = self.stop()
+        self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+        # The request and its one retry.
+        traffic.assert_server_run(self, log, ["Datagram on UDP 161 from 127.0.0.1."] * 2)
+
     def test_snmptrap_trap_is_forwarded_unchanged(self):
         listener = e2e.udp_listener()
         self.addCleanup(listener.close)

@@ -1,0 +1,120 @@
+// The server's own costs: a start and stop, a stop while both threads block in their receive
+// calls, and one trap's way through the receiver (journal entry, event-log line, forwarding)
+// measured from its send to the arrival of the forwarded copy.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/forwarding_settings.h"
+#include "files/text_files.h"
+#include "platform/clock.h"
+#include "platform/udp_socket.h"
+#include "server/server.h"
+#include "server/server_test_seam.h"
+#include "shell/app_paths.h"
+
+namespace {
+
+using vx::platform::UdpSocket;
+
+UdpSocket BoundLoopbackSocket() {
+  const UdpSocket socket = vx::platform::CreateUdpSocket();
+  vx::platform::BindUdpSocket(socket, {vx::platform::kLoopbackAddress, 0},
+                              vx::platform::PortSharing::kExclusive);
+  return socket;
+}
+
+uint16_t FreePort() {
+  const UdpSocket socket = BoundLoopbackSocket();
+  const uint16_t port = vx::platform::LocalPort(socket).value_or(0);
+  vx::platform::CloseUdpSocket(socket);
+  return port;
+}
+
+// A data folder of its own and free ports, for the life of one benchmark.
+class ServerSandbox {
+ public:
+  ServerSandbox() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vextral-bench-" + std::to_string(vx::platform::TickCount64()));
+    vx::InitAppPathsAt(dir_.wstring());
+    trapPort_ = FreePort();
+    vx::SetServerPortsForTest(trapPort_, FreePort());
+  }
+  ~ServerSandbox() {
+    vx::StopServer();
+    vx::forwardingEnabled.store(false);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  uint16_t TrapPort() const { return trapPort_; }
+
+ private:
+  std::filesystem::path dir_;
+  uint16_t trapPort_ = 0;
+};
+
+// Both threads have written their first line, so they are in (or entering) recvfrom.
+void WaitForThreadsToRun() {
+  for (int i = 0; i < 1000; ++i) {
+    const std::wstring log = vx::ReadTextFile(vx::AppPaths.logPath);
+    if (log.rfind(L"Trap thread started") != std::wstring::npos &&
+        log.rfind(L"Listener thread started") != std::wstring::npos) {
+      break;
+    }
+    vx::platform::SleepMilliseconds(1);
+  }
+  vx::platform::SleepMilliseconds(5);
+}
+
+void StartAndStop(benchmark::State& state) {
+  ServerSandbox sandbox;
+  for (auto _ : state) {
+    vx::StartServer();
+    vx::StopServer();
+  }
+}
+BENCHMARK(StartAndStop)->Unit(benchmark::kMicrosecond);
+
+void StopWhileThreadsBlock(benchmark::State& state) {
+  ServerSandbox sandbox;
+  for (auto _ : state) {
+    state.PauseTiming();
+    vx::ClearFile(vx::AppPaths.logPath);
+    vx::StartServer();
+    WaitForThreadsToRun();
+    state.ResumeTiming();
+    vx::StopServer();
+  }
+}
+BENCHMARK(StopWhileThreadsBlock)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void TrapThroughReceiver(benchmark::State& state) {
+  ServerSandbox sandbox;
+  const UdpSocket target = BoundLoopbackSocket();
+  const UdpSocket sender = BoundLoopbackSocket();
+  vx::SetForwardingTarget(L"127.0.0.1", vx::platform::LocalPort(target).value_or(0));
+  vx::forwardingEnabled.store(true);
+  vx::StartServer();
+  WaitForThreadsToRun();
+
+  const std::vector<uint8_t> datagram(static_cast<size_t>(state.range(0)), 0x30);
+  std::vector<uint8_t> buffer(65536);
+  for (auto _ : state) {
+    vx::platform::SendDatagram(sender, datagram.data(), datagram.size(),
+                               {vx::platform::kLoopbackAddress, sandbox.TrapPort()});
+    const auto result = vx::platform::ReceiveDatagram(target, buffer.data(), buffer.size());
+    if (result.length != datagram.size()) state.SkipWithError("forwarded copy differs");
+  }
+  vx::StopServer();
+  vx::platform::CloseUdpSocket(sender);
+  vx::platform::CloseUdpSocket(target);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(TrapThroughReceiver)->Arg(100)->Arg(1400)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
