@@ -56,6 +56,15 @@ bool HasNamingKeyword(std::wstring_view line) {
   return false;
 }
 
+bool StartsWithNamingKeyword(std::wstring_view line) {
+  for (std::wstring_view keyword : kNamingKeywords) {
+    if (line.starts_with(keyword)) return true;
+  }
+  return false;
+}
+
+bool IsValueName(std::wstring_view word) { return !word.empty() && IsLower(word.front()); }
+
 // "Name ::= ...": an ASN.1 type (type names start upper-case, value names lower-case).
 bool IsTypeAssignment(std::wstring_view line, std::wstring_view leadingWord) {
   if (leadingWord.empty() || !IsUpper(leadingWord.front())) return false;
@@ -191,21 +200,35 @@ void ParseMibFile(const std::wstring& path) {
 void ParseMibText(std::wstring_view text) {
   std::wstring currentName;
   std::wstring definitionText;
+  // The previous line when it held nothing but a value name: the name of a definition
+  // written as "fooBar" on one line and "OBJECT IDENTIFIER ::= { foo 1 }" on the next.
+  std::wstring_view loneName;
   LineReader reader{text};
   std::wstring_view raw;
   while (reader.Next(raw)) {
     const std::wstring_view line = CutCommentAndTrim(raw);
     if (line.empty()) continue;
     const std::wstring_view leadingWord = LeadingWord(line);
+    const std::wstring_view nameAbove = loneName;
+    loneName = IsValueName(leadingWord) && leadingWord.size() == line.size()
+                   ? leadingWord
+                   : std::wstring_view();
     if (IsTypeAssignment(line, leadingWord)) {
       // A type defines no OID and ends whatever definition came before it.
       SkipTypeBody(reader, line, definitionText);
       definitionText.clear();
       currentName.clear();
+      loneName = {};
       continue;
     }
-    if (!leadingWord.empty() && IsLower(leadingWord.front()) && HasNamingKeyword(line)) {
-      currentName.assign(leadingWord);
+    if (HasNamingKeyword(line)) {
+      if (IsValueName(leadingWord)) {
+        currentName.assign(leadingWord);
+      } else if (!nameAbove.empty() && StartsWithNamingKeyword(line)) {
+        // "fooBar" alone on the line above names this definition.
+        currentName.assign(nameAbove);
+      }
+      // Other lines (SYNTAX OBJECT IDENTIFIER, IMPORTS lists, text) keep the current name.
     }
     if (Contains(line, kAssignMark) && Contains(line, L"{")) {
       definitionText.assign(line);
