@@ -73,14 +73,6 @@ bool Utf16Less(const std::wstring& a, const std::wstring& b) {
       [](wchar_t x, wchar_t y) { return Utf16SortWeight(x) < Utf16SortWeight(y); });
 }
 
-void ResolvePendingDefinitions() {
-  for (const auto& [name, definition] : PendingDefinitions) {
-    if (name.empty()) continue;
-    const std::wstring oid = ResolveNameToOid(name);
-    if (!oid.empty()) RecordResolvedName(name, oid);
-  }
-}
-
 }  // namespace
 
 bool IsMibFile(const std::wstring& path) {
@@ -99,6 +91,14 @@ bool IsMibFile(const std::wstring& path) {
     lowered.push_back(c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c);
   }
   return lowered == L".mib" || lowered == L".txt" || lowered == L".my";
+}
+
+void ResolvePendingDefinitions() {
+  for (const auto& [name, definition] : PendingDefinitions) {
+    if (name.empty()) continue;
+    const std::wstring oid = ResolveNameToOid(name);
+    if (!oid.empty()) RecordResolvedName(name, oid);
+  }
 }
 
 void LoadMibFolder() {

@@ -14,6 +14,10 @@ bool IsMibFile(const std::wstring& path);
 // "MIBs loaded. OID mappings: " log line. Never throws.
 void LoadMibFolder();
 
+// Records every pending definition that resolves, in the table's own order. The caller holds
+// MibTableLock.
+void ResolvePendingDefinitions();
+
 // The MIB files' names (without folder), sorted by UTF-16 code unit on both builds. Never throws.
 std::vector<std::wstring> ListMibFiles();
 

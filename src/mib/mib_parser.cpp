@@ -187,6 +187,10 @@ void RecordDefinition(const std::wstring& name, std::wstring_view definitionText
 std::wstring ReadMibText(const std::wstring& path) {
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) return L"";
+  return DecodeMibBytes(bytes);
+}
+
+std::wstring DecodeMibBytes(std::string_view bytes) {
   std::wstring text;
   if (platform::DecodeUtf8Strict(bytes, text)) return text;
   return platform::DecodeAnsi(bytes);
