@@ -1,5 +1,6 @@
 #include "mib/mib_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -49,9 +50,16 @@ std::wstring_view LeadingWord(std::wstring_view line) {
   return line.substr(0, end);
 }
 
+// One pass over the line: every keyword starts with one of A, M, N, O, which are rare in the
+// text of a MIB, so only those positions are compared.
 bool HasNamingKeyword(std::wstring_view line) {
-  for (std::wstring_view keyword : kNamingKeywords) {
-    if (Contains(line, keyword)) return true;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const wchar_t c = line[i];
+    if (c != L'O' && c != L'M' && c != L'N' && c != L'A') continue;
+    const std::wstring_view rest = line.substr(i);
+    for (std::wstring_view keyword : kNamingKeywords) {
+      if (keyword.front() == c && rest.starts_with(keyword)) return true;
+    }
   }
   return false;
 }
@@ -191,6 +199,10 @@ std::wstring ReadMibText(const std::wstring& path) {
 }
 
 std::wstring DecodeMibBytes(std::string_view bytes) {
+  // Plain ASCII, the usual MIB file, decodes alike either way: widen it in one go.
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::wstring(bytes.begin(), bytes.end());
   std::wstring text;
   if (platform::DecodeUtf8Strict(bytes, text)) return text;
   return platform::DecodeAnsi(bytes);

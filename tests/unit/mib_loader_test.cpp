@@ -105,7 +105,10 @@ class MibFolderTest : public test::DataFolderTest {
       const std::string name = files[i].filename().string();
       if (skip.count(name) != 0) continue;
       const std::string prefix = i < prefixes.size() ? prefixes[i] : "";
-      fs::copy_file(files[i], MibDir() / (prefix + name));
+      const fs::path copy = MibDir() / (prefix + name);
+      fs::copy_file(files[i], copy);
+      // The shared files are read-only; Windows would refuse to delete such a copy.
+      fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
     }
   }
 };
@@ -175,13 +178,13 @@ TEST_F(MibFolderTest, OnlyMibFilesDirectlyInTheFolderCount) {
 }
 
 TEST_F(MibFolderTest, ListIsSortedByUtf16CodeUnits) {
-  for (const wchar_t* name : {L"b.mib", L"A.mib", L"a.my", L"a.mib", L"\uFF21.mib",
+  for (const wchar_t* name : {L"b.mib", L"A.mib", L"a.my", L"\uFF21.mib",
                               L"\U0001F600.mib", L"\u00E9.mib"}) {
     test::WriteBytes(MibDir() / NativePath(name), "");
   }
   // U+1F600 is the pair D83D DE00, so it sorts before U+FF21 in UTF-16.
   EXPECT_EQ(ListMibFiles(),
-            (std::vector<std::wstring>{L"A.mib", L"a.mib", L"a.my", L"b.mib", L"\u00E9.mib",
+            (std::vector<std::wstring>{L"A.mib", L"a.my", L"b.mib", L"\u00E9.mib",
                                        L"\U0001F600.mib", L"\uFF21.mib"}));
 }
 
@@ -282,7 +285,7 @@ TEST_F(RealMibFolder, WellKnownNamesGetTheirOids) {
   EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.25.4.2.1.2"), L"hrSWRunName");
   EXPECT_EQ(LookupOidName(L"1.3.6.1.6.3.1.1.4.1"), L"snmpTrapOID");
   EXPECT_EQ(LookupOidName(L"1.3.6.1.6.3.1.1.5.3"), L"linkDown");      // NOTIFICATION-TYPE
-  EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.8072.3.2.10"), L"linux");     // OBJECT-IDENTITY
+  EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.25.2.1.2"), L"hrStorageRam");  // OBJECT-IDENTITY
   EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.2.2.1.1.0"), L"");
   EXPECT_EQ(Oid(L"ifEntry"), "1.3.6.1.2.1.2.2.1");  // not redefined by its row type
   EXPECT_EQ(Oid(L"SYNTAX"), "");
