@@ -237,14 +237,12 @@ void ParseMibText(std::wstring_view text) {
       loneName = {};
       continue;
     }
-    if (HasNamingKeyword(line)) {
-      if (IsValueName(leadingWord)) {
-        currentName.assign(leadingWord);
-      } else if (!nameAbove.empty() && StartsWithNamingKeyword(line)) {
-        // "fooBar" alone on the line above names this definition.
-        currentName.assign(nameAbove);
-      }
-      // Other lines (SYNTAX OBJECT IDENTIFIER, IMPORTS lists, text) keep the current name.
+    // Other keyword lines (SYNTAX OBJECT IDENTIFIER, IMPORTS lists, text) keep the name.
+    if (IsValueName(leadingWord)) {
+      if (HasNamingKeyword(line)) currentName.assign(leadingWord);
+    } else if (!nameAbove.empty() && StartsWithNamingKeyword(line)) {
+      // "fooBar" alone on the line above names this definition.
+      currentName.assign(nameAbove);
     }
     if (Contains(line, kAssignMark) && Contains(line, L"{")) {
       definitionText.assign(line);
