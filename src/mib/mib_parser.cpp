@@ -12,39 +12,81 @@ namespace vx {
 
 namespace {
 
-constexpr std::wstring_view kCommentMark = L"--";
-constexpr std::wstring_view kAssignMark = L"::=";
+// The scanner runs on decoded wide text, or straight on the bytes of a pure ASCII file (the
+// usual MIB file), which decode to the same characters: every mark it looks for is ASCII.
+template <typename Char>
+using View = std::basic_string_view<Char>;
+
+constexpr size_t kNone = std::string_view::npos;
+
+constexpr std::string_view kCommentMark = "--";
+constexpr std::string_view kAssignMark = "::=";
 
 // The first line of every definition that assigns an OID holds one of these; the line's leading
 // value name is then the name of that definition.
-constexpr std::array<std::wstring_view, 9> kNamingKeywords = {
-    L"OBJECT IDENTIFIER", L"OBJECT-TYPE",        L"MODULE-IDENTITY",
-    L"NOTIFICATION-TYPE", L"OBJECT-IDENTITY",    L"OBJECT-GROUP",
-    L"NOTIFICATION-GROUP", L"MODULE-COMPLIANCE", L"AGENT-CAPABILITIES"};
+constexpr std::array<std::string_view, 9> kNamingKeywords = {
+    "OBJECT IDENTIFIER", "OBJECT-TYPE",        "MODULE-IDENTITY",
+    "NOTIFICATION-TYPE", "OBJECT-IDENTITY",    "OBJECT-GROUP",
+    "NOTIFICATION-GROUP", "MODULE-COMPLIANCE", "AGENT-CAPABILITIES"};
 
-bool Contains(std::wstring_view text, std::wstring_view part) {
-  return text.find(part) != std::wstring_view::npos;
+template <typename Char>
+bool IsSpace(Char c) {
+  return IsWideSpace(static_cast<wchar_t>(c));
 }
 
-std::wstring_view Trim(std::wstring_view text) {
-  while (!text.empty() && IsWideSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsWideSpace(text.back())) text.remove_suffix(1);
+template <typename Char>
+bool StartsWith(View<Char> text, std::string_view mark) {
+  if (text.size() < mark.size()) return false;
+  for (size_t i = 0; i < mark.size(); ++i) {
+    if (text[i] != static_cast<Char>(mark[i])) return false;
+  }
+  return true;
+}
+
+template <typename Char>
+bool EndsWith(View<Char> text, std::string_view mark) {
+  return text.size() >= mark.size() && StartsWith(text.substr(text.size() - mark.size()), mark);
+}
+
+template <typename Char>
+size_t Find(View<Char> text, std::string_view mark) {
+  const Char first = static_cast<Char>(mark.front());
+  for (size_t at = text.find(first); at != kNone; at = text.find(first, at + 1)) {
+    if (StartsWith(text.substr(at), mark)) return at;
+  }
+  return kNone;
+}
+
+template <typename Char>
+bool Contains(View<Char> text, std::string_view mark) {
+  return Find(text, mark) != kNone;
+}
+
+template <typename Char>
+View<Char> Trim(View<Char> text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::wstring_view CutCommentAndTrim(std::wstring_view line) {
-  return Trim(line.substr(0, line.find(kCommentMark)));
+template <typename Char>
+View<Char> CutCommentAndTrim(View<Char> line) {
+  return Trim(line.substr(0, Find(line, kCommentMark)));
 }
 
-bool IsIdentifierChar(wchar_t c) {
-  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') ||
-         c == L'-' || c == L'_';
+template <typename Char>
+bool IsIdentifierChar(Char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '-' || c == '_';
 }
 
-bool IsUpper(wchar_t c) { return c >= L'A' && c <= L'Z'; }
-bool IsLower(wchar_t c) { return c >= L'a' && c <= L'z'; }
+template <typename Char>
+bool IsUpper(Char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
-std::wstring_view LeadingWord(std::wstring_view line) {
+template <typename Char>
+View<Char> LeadingWord(View<Char> line) {
   size_t end = 0;
   while (end < line.size() && IsIdentifierChar(line[end])) ++end;
   return line.substr(0, end);
@@ -52,42 +94,48 @@ std::wstring_view LeadingWord(std::wstring_view line) {
 
 // One pass over the line: every keyword starts with one of A, M, N, O, which are rare in the
 // text of a MIB, so only those positions are compared.
-bool HasNamingKeyword(std::wstring_view line) {
+template <typename Char>
+bool HasNamingKeyword(View<Char> line) {
   for (size_t i = 0; i < line.size(); ++i) {
-    const wchar_t c = line[i];
-    if (c != L'O' && c != L'M' && c != L'N' && c != L'A') continue;
-    const std::wstring_view rest = line.substr(i);
-    for (std::wstring_view keyword : kNamingKeywords) {
-      if (keyword.front() == c && rest.starts_with(keyword)) return true;
+    const Char c = line[i];
+    if (c != 'O' && c != 'M' && c != 'N' && c != 'A') continue;
+    for (std::string_view keyword : kNamingKeywords) {
+      if (static_cast<Char>(keyword.front()) == c && StartsWith(line.substr(i), keyword)) {
+        return true;
+      }
     }
   }
   return false;
 }
 
-bool StartsWithNamingKeyword(std::wstring_view line) {
-  for (std::wstring_view keyword : kNamingKeywords) {
-    if (line.starts_with(keyword)) return true;
-  }
-  return false;
+template <typename Char>
+bool StartsWithNamingKeyword(View<Char> line) {
+  return std::any_of(kNamingKeywords.begin(), kNamingKeywords.end(),
+                     [&](std::string_view keyword) { return StartsWith(line, keyword); });
 }
 
-bool IsValueName(std::wstring_view word) { return !word.empty() && IsLower(word.front()); }
+template <typename Char>
+bool IsValueName(View<Char> word) {
+  return !word.empty() && word.front() >= 'a' && word.front() <= 'z';
+}
 
 // "Name ::= ...": an ASN.1 type (type names start upper-case, value names lower-case).
-bool IsTypeAssignment(std::wstring_view line, std::wstring_view leadingWord) {
+template <typename Char>
+bool IsTypeAssignment(View<Char> line, View<Char> leadingWord) {
   if (leadingWord.empty() || !IsUpper(leadingWord.front())) return false;
-  return Trim(line.substr(leadingWord.size())).starts_with(kAssignMark);
+  return StartsWith(Trim(line.substr(leadingWord.size())), kAssignMark);
 }
 
 // The file's lines, split at LF; a final LF makes no extra empty line.
+template <typename Char>
 struct LineReader {
-  std::wstring_view text;
+  View<Char> text;
   size_t pos = 0;
 
-  bool Next(std::wstring_view& line) {
+  bool Next(View<Char>& line) {
     if (pos >= text.size()) return false;
-    const size_t end = text.find(L'\n', pos);
-    if (end == std::wstring_view::npos) {
+    const size_t end = text.find(static_cast<Char>('\n'), pos);
+    if (end == kNone) {
       line = text.substr(pos);
       pos = text.size();
     } else {
@@ -99,11 +147,11 @@ struct LineReader {
 
   // The next line that holds something after the comment cut, without consuming it; the
   // position just past it goes to `after`.
-  std::optional<std::wstring_view> PeekContent(size_t& after) const {
+  std::optional<View<Char>> PeekContent(size_t& after) const {
     LineReader ahead = *this;
-    std::wstring_view raw;
+    View<Char> raw;
     while (ahead.Next(raw)) {
-      const std::wstring_view line = CutCommentAndTrim(raw);
+      const View<Char> line = CutCommentAndTrim(raw);
       if (!line.empty()) {
         after = ahead.pos;
         return line;
@@ -116,12 +164,13 @@ struct LineReader {
 // Appends the following lines (comment cut, trimmed, joined by one space) until the text holds
 // "}" or the file ends. Only the newly appended part is searched, so an unclosed brace costs
 // one pass over the rest of the file.
-void CollectToClosingBrace(LineReader& reader, std::wstring& block) {
+template <typename Char>
+void CollectToClosingBrace(LineReader<Char>& reader, std::basic_string<Char>& block) {
   size_t searchFrom = 0;
-  std::wstring_view raw;
-  while (block.find(L'}', searchFrom) == std::wstring::npos && reader.Next(raw)) {
+  View<Char> raw;
+  while (block.find(static_cast<Char>('}'), searchFrom) == kNone && reader.Next(raw)) {
     searchFrom = block.size();
-    block += L' ';
+    block += static_cast<Char>(' ');
     block += CutCommentAndTrim(raw);
   }
 }
@@ -129,21 +178,23 @@ void CollectToClosingBrace(LineReader& reader, std::wstring& block) {
 // Consumes the body of a type assignment so that its lines (SEQUENCE members, named numbers)
 // are not scanned as definitions. The type may start on the next line ("Foo ::=" then
 // "SEQUENCE {") and its brace may open on the line after that.
-void SkipTypeBody(LineReader& reader, std::wstring_view firstLine, std::wstring& scratch) {
+template <typename Char>
+void SkipTypeBody(LineReader<Char>& reader, View<Char> firstLine,
+                  std::basic_string<Char>& scratch) {
   scratch.assign(firstLine);
   size_t after = 0;
-  if (scratch.ends_with(kAssignMark)) {
+  if (EndsWith(View<Char>(scratch), kAssignMark)) {
     const auto next = reader.PeekContent(after);
-    if (next && !next->empty() && IsUpper(next->front())) {
-      scratch += L' ';
+    if (next && IsUpper(next->front())) {
+      scratch += static_cast<Char>(' ');
       scratch += *next;
       reader.pos = after;
     }
   }
-  if (!Contains(scratch, L"{")) {
+  if (scratch.find(static_cast<Char>('{')) == kNone) {
     const auto next = reader.PeekContent(after);
-    if (!next || !next->starts_with(L'{')) return;
-    scratch += L' ';
+    if (!next || next->front() != static_cast<Char>('{')) return;
+    scratch += static_cast<Char>(' ');
     scratch += *next;
     reader.pos = after;
   }
@@ -154,9 +205,7 @@ void SkipTypeBody(LineReader& reader, std::wstring_view firstLine, std::wstring&
 std::optional<std::wstring_view> BracedValue(std::wstring_view text) {
   const size_t open = text.find(L'{');
   const size_t close = text.find(L'}');
-  if (open == std::wstring_view::npos || close == std::wstring_view::npos || close < open) {
-    return std::nullopt;
-  }
+  if (open == kNone || close == kNone || close < open) return std::nullopt;
   return Trim(text.substr(open + 1, close - open - 1));
 }
 
@@ -173,10 +222,7 @@ void ForEachWord(std::wstring_view text, Visit visit) {
 }
 
 bool AllAsciiDigits(std::wstring_view word) {
-  for (wchar_t c : word) {
-    if (c < L'0' || c > L'9') return false;
-  }
-  return true;
+  return std::all_of(word.begin(), word.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
 void RecordDefinition(const std::wstring& name, std::wstring_view definitionText) {
@@ -190,45 +236,23 @@ void RecordDefinition(const std::wstring& name, std::wstring_view definitionText
   if (!oid.empty()) RecordResolvedName(name, oid);
 }
 
-}  // namespace
-
-std::wstring ReadMibText(const std::wstring& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return L"";
-  return DecodeMibBytes(bytes);
-}
-
-std::wstring DecodeMibBytes(std::string_view bytes) {
-  // Plain ASCII, the usual MIB file, decodes alike either way: widen it in one go.
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return std::wstring(bytes.begin(), bytes.end());
-  std::wstring text;
-  if (platform::DecodeUtf8Strict(bytes, text)) return text;
-  return platform::DecodeAnsi(bytes);
-}
-
-void ParseMibFile(const std::wstring& path) {
-  const std::wstring text = ReadMibText(path);
-  if (!text.empty()) ParseMibText(text);
-}
-
-void ParseMibText(std::wstring_view text) {
+template <typename Char>
+void ScanText(View<Char> text) {
   std::wstring currentName;
-  std::wstring definitionText;
+  std::basic_string<Char> definitionText;
+  std::wstring wideDefinition;
   // The previous line when it held nothing but a value name: the name of a definition
   // written as "fooBar" on one line and "OBJECT IDENTIFIER ::= { foo 1 }" on the next.
-  std::wstring_view loneName;
-  LineReader reader{text};
-  std::wstring_view raw;
+  View<Char> loneName;
+  LineReader<Char> reader{text};
+  View<Char> raw;
   while (reader.Next(raw)) {
-    const std::wstring_view line = CutCommentAndTrim(raw);
+    const View<Char> line = CutCommentAndTrim(raw);
     if (line.empty()) continue;
-    const std::wstring_view leadingWord = LeadingWord(line);
-    const std::wstring_view nameAbove = loneName;
-    loneName = IsValueName(leadingWord) && leadingWord.size() == line.size()
-                   ? leadingWord
-                   : std::wstring_view();
+    const View<Char> leadingWord = LeadingWord(line);
+    const View<Char> nameAbove = loneName;
+    loneName = IsValueName(leadingWord) && leadingWord.size() == line.size() ? leadingWord
+                                                                             : View<Char>();
     if (IsTypeAssignment(line, leadingWord)) {
       // A type defines no OID and ends whatever definition came before it.
       SkipTypeBody(reader, line, definitionText);
@@ -239,19 +263,58 @@ void ParseMibText(std::wstring_view text) {
     }
     // Other keyword lines (SYNTAX OBJECT IDENTIFIER, IMPORTS lists, text) keep the name.
     if (IsValueName(leadingWord)) {
-      if (HasNamingKeyword(line)) currentName.assign(leadingWord);
+      if (HasNamingKeyword(line)) currentName.assign(leadingWord.begin(), leadingWord.end());
     } else if (!nameAbove.empty() && StartsWithNamingKeyword(line)) {
       // "fooBar" alone on the line above names this definition.
-      currentName.assign(nameAbove);
+      currentName.assign(nameAbove.begin(), nameAbove.end());
     }
-    if (Contains(line, kAssignMark) && Contains(line, L"{")) {
+    if (Contains(line, kAssignMark) && line.find(static_cast<Char>('{')) != kNone) {
       definitionText.assign(line);
       CollectToClosingBrace(reader, definitionText);
-      if (!currentName.empty()) RecordDefinition(currentName, definitionText);
+      if (!currentName.empty()) {
+        wideDefinition.assign(definitionText.begin(), definitionText.end());
+        RecordDefinition(currentName, wideDefinition);
+      }
       definitionText.clear();
     }
   }
 }
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::wstring ReadMibText(const std::wstring& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return L"";
+  return DecodeMibBytes(bytes);
+}
+
+std::wstring DecodeMibBytes(std::string_view bytes) {
+  // Plain ASCII decodes alike either way: widen it in one go.
+  if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
+  std::wstring text;
+  if (platform::DecodeUtf8Strict(bytes, text)) return text;
+  return platform::DecodeAnsi(bytes);
+}
+
+void ParseMibFile(const std::wstring& path) {
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
+}
+
+void ParseMibBytes(std::string_view bytes) {
+  if (IsAscii(bytes)) {
+    ScanText(bytes);
+  } else {
+    ParseMibText(DecodeMibBytes(bytes));
+  }
+}
+
+void ParseMibText(std::wstring_view text) { ScanText(text); }
 
 bool ParseBraceReference(std::wstring_view text, std::wstring& parent, int32_t& arc) {
   parent.clear();
@@ -286,7 +349,7 @@ void AppendBraceWord(std::wstring_view word, OidArcs& arcs) {
   if (word.empty()) return;
   const size_t open = word.find(L'(');
   const size_t close = word.find(L')');
-  if (open != std::wstring_view::npos && close != std::wstring_view::npos && close >= open + 2) {
+  if (open != kNone && close != kNone && close >= open + 2) {
     arcs.push_back(WtoiRules(word.substr(open + 1, close - open - 1)));
   } else if (AllAsciiDigits(word)) {
     arcs.push_back(WtoiRules(word));

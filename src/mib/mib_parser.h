@@ -18,6 +18,7 @@ std::wstring DecodeMibBytes(std::string_view bytes);
 // PendingDefinitions and, for values that are numeric at once, through RecordResolvedName.
 // The caller holds MibTableLock.
 void ParseMibFile(const std::wstring& path);
+void ParseMibBytes(std::string_view bytes);  // the file's bytes, decoded as ReadMibText does
 void ParseMibText(std::wstring_view text);
 
 // The braced value's last two words as parent name and arc; false unless both are usable.

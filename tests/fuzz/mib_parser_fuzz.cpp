@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes through the MIB reader's decoding, the line scanner and the resolution
+// Feeds arbitrary bytes through the MIB file scanner (as bytes or decoded) and the resolution
 // pass, then checks that every name the tables hold sits under a numeric OID text.
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vx;
-  const std::wstring text =
-      DecodeMibBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   std::lock_guard<std::mutex> hold(MibTableLock);
   PendingDefinitions.clear();
   NameOidTable.clear();
   OidNameTable.clear();
-  ParseMibText(text);
+  ParseMibBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   ResolvePendingDefinitions();
   for (const auto& [oid, name] : OidNameTable) {
     if (oid.empty() || name.empty() || JoinOid(SplitOid(oid)) != oid) std::abort();

@@ -6,6 +6,7 @@
 
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
+#include "platform/text_codec.h"
 #include "test_support.h"
 
 namespace vx {
@@ -50,9 +51,16 @@ class MibScan : public ::testing::TestWithParam<ScanCase> {
   void TearDown() override { ClearTables(); }
 };
 
+// Decoded text, and the same text as the bytes of a file (scanned without widening when ASCII).
 TEST_P(MibScan, RecordsExactlyTheseDefinitions) {
   std::lock_guard<std::mutex> hold(MibTableLock);
   ParseMibText(GetParam().text);
+  EXPECT_EQ(PendingSummary(), GetParam().pending);
+  EXPECT_EQ(RecordedSummary(), GetParam().recorded);
+  PendingDefinitions.clear();
+  NameOidTable.clear();
+  OidNameTable.clear();
+  ParseMibBytes(platform::ToUtf8(GetParam().text));
   EXPECT_EQ(PendingSummary(), GetParam().pending);
   EXPECT_EQ(RecordedSummary(), GetParam().recorded);
 }
