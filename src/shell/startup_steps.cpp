@@ -1,6 +1,7 @@
 #include "shell/startup_steps.h"
 
 #include "config/forwarding_settings.h"
+#include "mib/mib_loader.h"
 #include "platform/sockets_library.h"
 #include "server/server.h"
 
@@ -9,6 +10,7 @@ namespace vx {
 bool StartProgramCore() {
   if (!platform::StartSocketsLibrary()) return false;
   LoadConfig();
+  LoadMibFolder();
   return true;
 }
 
