@@ -52,12 +52,13 @@ class HeadlessServer(unittest.TestCase):
             self.program.wait_for_log("Listener thread started (UDP 161).")
 
     def stop(self, config_line=CONFIG_LINE):
-        """Stops with SIGTERM; the log between the configuration's two lines."""
+        """Stops with SIGTERM; the server's lines, between the start-up's two lines (the
+        configuration's, then the empty MIB folder's) and the configuration's last one."""
         self.assertEqual(self.program.stop(), 0)
         log = self.program.log()
-        self.assertEqual(log[0], config_line)
+        self.assertEqual(log[:2], [config_line, "MIBs loaded. OID mappings: 0"])
         self.assertEqual(log[-1], "Config saved.")
-        return log[1:-1]
+        return log[2:-1]
 
     def wait_for_traps(self, count, sender="127.0.0.1"):
         self.program.wait_for_log(f"Trap received ({sender}).", count=count)
