@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
   vx::StartServer();
   std::printf("vextral %s running; data folder: %s\n", VEXTRAL_VERSION, shownDir.c_str());
   std::fflush(stdout);
+  // With no window there is no button to retry with: say so where the user looks.
+  if (!vx::running.load()) {
+    std::fprintf(stderr, "vextral: the server did not start (see log.txt); stop with Ctrl+C\n");
+  }
 
   WaitForStopSignal(stopSignals);
 

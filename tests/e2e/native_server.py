@@ -209,6 +209,7 @@ class HeadlessServer(unittest.TestCase):
         # UDP 161 was not opened either.
         traffic.hold_port(161).close()
         log = self.stop()
+        self.assertIn(b"the server did not start", self.program.process.stderr.read())
         self.assertEqual(log, ["Starting server...",
                                "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
         self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
