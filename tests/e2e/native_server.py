@@ -1,6 +1,7 @@
 """The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
 on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
 import socket
+import subprocess
 import threading
 import time
 import unittest
@@ -10,6 +11,7 @@ import server_traffic as traffic
 
 CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 RECEIVED = "Trap received (127.0.0.1)."
+OWN_ADDRESS = "192.0.2.55"  # documentation range, given to this namespace only
 
 
 def forwarding_config(ip, port, enabled=1):
@@ -175,20 +177,40 @@ class HeadlessServer(unittest.TestCase):
                                      [(sender, traffic.NOT_DECODED) for sender in order])
         traffic.assert_server_run(self, log, [f"Trap received ({sender})." for sender in order])
 
-    def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
-        # The default target with forwarding switched on.
-        self.start(forwarding_config("127.0.0.1", 162))
+    def check_loop_guard(self, ip):
+        self.start(forwarding_config(ip, 162))
         for number in range(1, 4):
             e2e.send_udp(b"trap %d" % number)
             self.wait_for_traps(number)
         time.sleep(0.3)  # a loop would add entries by now
         log = self.stop("Config loaded.")
-        warning = "Forwarding to this host's own trap port (127.0.0.1:162) is skipped: it would loop."
+        warning = f"Forwarding to this host's own trap port ({ip}:162) is skipped: it would loop."
         self.assertEqual(log.count(warning), 1)
         self.assertGreater(log.index(warning), log.index("Server started."))
         log.remove(warning)
         self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
         traffic.assert_server_run(self, log, [RECEIVED] * 3)
+
+    def test_forwarding_to_the_default_target_is_skipped_with_one_warning(self):
+        # The default target, 127.0.0.1:162, with forwarding switched on.
+        self.check_loop_guard("127.0.0.1")
+
+    def test_forwarding_to_an_own_address_is_skipped_with_one_warning(self):
+        # An address of this host other than loopback (added to this namespace's lo).
+        subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
+        self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
+        self.check_loop_guard(OWN_ADDRESS)
+
+    def test_own_address_on_another_port_is_forwarded(self):
+        subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
+        self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
+        listener = e2e.udp_listener(host=OWN_ADDRESS)
+        self.addCleanup(listener.close)
+        self.start(forwarding_config(OWN_ADDRESS, listener.getsockname()[1]))
+        e2e.send_udp(b"relayed")
+        self.assertEqual(listener.recvfrom(100)[0], b"relayed")
+        log = self.stop("Config loaded.")
+        traffic.assert_server_run(self, log, [RECEIVED])
 
     def test_send_errors_are_logged_per_datagram(self):
         # Broadcast without the broadcast option: the system refuses every send.
