@@ -5,7 +5,8 @@
 
 namespace vx::platform {
 
-// Open file descriptors (Linux) or kernel handles (Windows); empty when unknown.
+// Open file descriptors (Linux) or kernel handles (Windows); empty when unknown (as under
+// Wine, which does not count handles).
 std::optional<size_t> OpenHandleCount();
 // Threads of this process; empty when unknown.
 std::optional<size_t> ThreadCount();

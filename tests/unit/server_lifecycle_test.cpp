@@ -147,8 +147,10 @@ TEST_F(ServerTest, HundredStartsAndStopsLeaveNothingBehind) {
   StopServer();
   const auto handles = platform::OpenHandleCount();
   const auto threads = platform::ThreadCount();
-  ASSERT_TRUE(handles.has_value());
   ASSERT_TRUE(threads.has_value());
+#ifndef _WIN32
+  ASSERT_TRUE(handles.has_value());
+#endif
 
   for (int round = 0; round < 100; ++round) {
     StartServer();
@@ -163,6 +165,12 @@ TEST_F(ServerTest, HundredStartsAndStopsLeaveNothingBehind) {
   EXPECT_TRUE(WaitUntil([&] { return platform::ThreadCount() == threads; }))
       << "threads before: " << *threads << ", after: " << platform::ThreadCount().value_or(0);
   EXPECT_EQ(platform::OpenHandleCount(), handles);
+  // Both ports are free again for anyone, which a socket left open would prevent.
+  for (const uint16_t port : {trapPort_, agentPort_}) {
+    const platform::UdpSocket probe = test::HoldPort(port);
+    EXPECT_NE(probe, platform::kInvalidSocket) << "port " << port;
+    platform::CloseUdpSocket(probe);
+  }
 }
 
 }  // namespace

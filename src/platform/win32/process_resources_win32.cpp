@@ -7,7 +7,8 @@ namespace vx::platform {
 
 std::optional<size_t> OpenHandleCount() {
   DWORD count = 0;
-  if (!GetProcessHandleCount(GetCurrentProcess(), &count)) return {};
+  // Wine answers 0, which no real process has: unknown.
+  if (!GetProcessHandleCount(GetCurrentProcess(), &count) || count == 0) return {};
   return static_cast<size_t>(count);
 }
 
