@@ -14,12 +14,6 @@ RECEIVED = "Trap received (127.0.0.1)."
 OWN_ADDRESS = "192.0.2.55"  # documentation range, given to this namespace only
 
 
-def forwarding_config(ip, port, enabled=1):
-    return (f"<config>\r\n  <forwardingEnabled>{enabled}</forwardingEnabled>\r\n"
-            f"  <forwardingIp>{ip}</forwardingIp>\r\n"
-            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode()
-
-
 def request_id_span(message):
     """Where a v1/v2c message's request-id (v2c) lies: after version, community, PDU header."""
     def header(at):
@@ -98,7 +92,7 @@ class HeadlessServer(unittest.TestCase):
     def test_raw_datagrams_are_journaled_logged_and_forwarded_whatever_they_hold(self):
         listener = e2e.udp_listener()
         self.addCleanup(listener.close)
-        self.start(forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
         cases = [(b"", traffic.NOT_DECODED),
                  (b"plain text, not SNMP\r\n", traffic.NOT_DECODED),
                  (bytes(range(256)) * 255 + bytes(227), traffic.NOT_DECODED),  # 65507 bytes
@@ -136,7 +130,7 @@ class HeadlessServer(unittest.TestCase):
     def test_snmptrap_trap_is_forwarded_unchanged(self):
         listener = e2e.udp_listener()
         self.addCleanup(listener.close)
-        self.start(forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
         result = traffic.run_snmp(traffic.snmp_commands()["v2c-alltypes"], self.program.root)
         self.assertEqual(result.returncode, 0, result.stderr)
         forwarded, _ = listener.recvfrom(65536)
@@ -150,7 +144,7 @@ class HeadlessServer(unittest.TestCase):
     def test_two_senders_at_once(self):
         listener = e2e.udp_listener()
         self.addCleanup(listener.close)
-        self.start(forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
         per_sender = 100
 
         def send_all(address, tag):
@@ -178,7 +172,7 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(self, log, [f"Trap received ({sender})." for sender in order])
 
     def check_loop_guard(self, ip):
-        self.start(forwarding_config(ip, 162))
+        self.start(traffic.forwarding_config(ip, 162))
         for number in range(1, 4):
             e2e.send_udp(b"trap %d" % number)
             self.wait_for_traps(number)
@@ -206,7 +200,7 @@ class HeadlessServer(unittest.TestCase):
         self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
         listener = e2e.udp_listener(host=OWN_ADDRESS)
         self.addCleanup(listener.close)
-        self.start(forwarding_config(OWN_ADDRESS, listener.getsockname()[1]))
+        self.start(traffic.forwarding_config(OWN_ADDRESS, listener.getsockname()[1]))
         e2e.send_udp(b"relayed")
         self.assertEqual(listener.recvfrom(100)[0], b"relayed")
         log = self.stop("Config loaded.")
@@ -214,7 +208,7 @@ class HeadlessServer(unittest.TestCase):
 
     def test_send_errors_are_logged_per_datagram(self):
         # Broadcast without the broadcast option: the system refuses every send.
-        self.start(forwarding_config("255.255.255.255", 9))
+        self.start(traffic.forwarding_config("255.255.255.255", 9))
         for number in range(1, 3):
             e2e.send_udp(b"x")
             self.program.wait_for_log("Forwarding failed (sendto error).", count=number)

@@ -129,6 +129,13 @@ def assert_journal_bytes(test, path, expected_entries):
     test.assertRegex(data, re.compile(b"\\A" + pattern + b"\\Z", re.S))
 
 
+def forwarding_config(ip, port, enabled=1):
+    """config.xml with forwarding to ip:port (on unless enabled is 0)."""
+    return (f"<config>\r\n  <forwardingEnabled>{enabled}</forwardingEnabled>\r\n"
+            f"  <forwardingIp>{ip}</forwardingIp>\r\n"
+            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode()
+
+
 def hold_port(port):
     """A socket holding UDP port on every interface (no SO_REUSEADDR), like another program."""
     holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

@@ -1,0 +1,154 @@
+"""The real Vextral.exe under Wine at its main work: real traps from net-snmp's snmptrap and raw
+datagrams on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, the loop guard, and
+ports held by another program. The server starts as the main window opens and stops as it
+closes, as for a user."""
+import time
+import unittest
+
+import e2e_support as e2e
+import server_traffic as traffic
+
+try:  # the main window's harness (Xvfb, private prefix, window driver)
+    import gui_support as gui
+except ImportError:
+    gui = None
+
+CONFIG_LINE = "No config.xml found (or empty). Using defaults."
+MIB_LINE = "MIBs loaded. OID mappings: 0"
+RECEIVED = "Trap received (127.0.0.1)."
+NOTED = "Datagram on UDP 161 from 127.0.0.1."
+
+
+@unittest.skipIf(gui is None, "needs the main window's test harness")
+class WindowsServer(unittest.TestCase):
+    def open_session(self, name, config=None):
+        session = gui.Session(name)
+        session.__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        if config is not None:
+            session.data_dir.mkdir(parents=True, exist_ok=True)
+            session.config_path.write_bytes(config)
+        return session
+
+    def log(self, session):
+        return e2e.log_messages(session.log_path)
+
+    def wait_for_log(self, session, message, count=1, timeout=20):
+        e2e.wait_for(lambda: self.log(session).count(message) >= count, timeout,
+                     what=f"log line {message!r} x{count}")
+
+    def start(self, session):
+        session.start_program()
+        self.wait_for_log(session, "Server started.")
+        self.wait_for_log(session, "Trap thread started (UDP 162).")
+
+    def close(self, session, config_line):
+        """Closes the main window; the server's lines between start-up's and "Config saved."."""
+        self.assertEqual(session.close_program(), 0)
+        log = self.log(session)
+        self.assertEqual(log[:2], [config_line, MIB_LINE])
+        self.assertEqual(log[-1], "Config saved.")
+        return log[2:-1]
+
+    def test_traps_from_snmptrap_and_raw_datagrams_are_journaled_logged_and_forwarded(self):
+        listener = e2e.udp_listener(timeout=20)
+        self.addCleanup(listener.close)
+        session = self.open_session("server-traffic",
+                                    traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        commands = traffic.snmp_commands()
+        expected_entries = []
+        received = 0
+
+        def expect_forwarded(count):
+            for _ in range(count):
+                forwarded.append(listener.recvfrom(65536)[0])
+
+        forwarded = []
+        for label in traffic.TRAP_LABELS:
+            with self.subTest(label=label):
+                result = traffic.run_snmp(commands[label], session.workdir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+            expect_forwarded(1)
+            expected_entries.append(("127.0.0.1", traffic.BLOCKS[label]))
+            received += 1
+
+        # An inform with two retries: three sends, none answered, each journaled.
+        args = commands["v2c-inform-linkDown"]
+        args[args.index("-r") + 1] = "2"
+        args[args.index("-t") + 1] = "1"
+        result = traffic.run_snmp(args, session.workdir)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"Timeout", result.stderr)
+        expect_forwarded(3)
+        expected_entries += [("127.0.0.1", traffic.BLOCKS["v2c-inform-linkDown"])] * 3
+        received += 3
+
+        raw = [b"", b"plain text, not SNMP\r\n", bytes(range(256)) * 255 + bytes(227)]
+        for payload in raw:
+            e2e.send_udp(payload)
+            expect_forwarded(1)
+            self.assertEqual(forwarded[-1], payload)
+            expected_entries.append(("127.0.0.1", traffic.NOT_DECODED))
+            received += 1
+
+        # UDP 161: noted; a datagram too long for its buffer is dropped without a word.
+        e2e.send_udp(b"get", port=161)
+        self.wait_for_log(session, NOTED)
+        e2e.send_udp(bytes(4097), port=161)
+        e2e.send_udp(b"after", port=161)
+        self.wait_for_log(session, NOTED, count=2)
+
+        log = self.close(session, "Config loaded.")
+        traffic.assert_journal_bytes(self, session.journal_path, expected_entries)
+        traffic.assert_server_run(self, log, [RECEIVED] * received + [NOTED] * 2)
+
+    def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
+        session = self.open_session("server-loop", traffic.forwarding_config("127.0.0.1", 162))
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        for number in range(1, 4):
+            e2e.send_udp(b"trap %d" % number)
+            self.wait_for_log(session, RECEIVED, count=number)
+        time.sleep(0.5)  # a loop would add entries by now
+        log = self.close(session, "Config loaded.")
+        warning = "Forwarding to this host's own trap port (127.0.0.1:162) is skipped: it would loop."
+        self.assertEqual(log.count(warning), 1)
+        log.remove(warning)
+        self.assertEqual(len(e2e.journal_entries(session.journal_path)), 3)
+        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+
+    def test_taken_trap_port_abandons_the_start_and_the_button_retries(self):
+        session = self.open_session("server-162-taken")
+        holder = traffic.hold_port(162)
+        session.start_program()
+        self.wait_for_log(session,
+                          "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
+        self.assertEqual(session.start_caption(), "Start server")
+        traffic.hold_port(161).close()  # UDP 161 was not opened either
+        holder.close()
+        session.click(gui.MAIN, "#100")
+        self.wait_for_log(session, "Server started.")
+        self.assertEqual(session.start_caption(), "Stop server")
+        e2e.send_udp(b"trap")
+        self.wait_for_log(session, RECEIVED)
+        log = self.close(session, CONFIG_LINE)
+        self.assertEqual(log[:2], ["Starting server...",
+                                   "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
+        traffic.assert_server_run(self, log[2:], [RECEIVED])
+
+    def test_taken_agent_port_leaves_traps_running(self):
+        session = self.open_session("server-161-taken")
+        holder = traffic.hold_port(161)
+        self.addCleanup(holder.close)
+        self.start(session)
+        self.assertEqual(session.start_caption(), "Stop server")
+        e2e.send_udp(b"trap")
+        self.wait_for_log(session, RECEIVED)
+        log = self.close(session, CONFIG_LINE)
+        traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+
+
+if __name__ == "__main__":
+    e2e.main()
