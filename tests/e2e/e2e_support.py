@@ -186,6 +186,37 @@ class NativeProgram(Program):
         return self.process.wait(timeout=timeout)
 
 
+def link_prefix(template, prefix):
+    """A private Wine prefix made of hard links to the shared one. Registry files, which Wine
+    rewrites, are copied; the users' Temp folders (where the unit tests running meanwhile make
+    and remove their folders) start empty and any Vextral data folder is left out."""
+    for folder, subfolders, files in os.walk(template):
+        here = Path(folder)
+        relative = here.relative_to(template)
+        target = prefix / relative
+        target.mkdir(parents=True, exist_ok=True)
+        skip = {"Temp", "Vextral"} if relative.parts[:2] == ("drive_c", "users") else set()
+        for name in list(subfolders):
+            source = here / name
+            if name in skip or source.is_symlink():
+                subfolders.remove(name)
+                if name == "Temp":
+                    (target / name).mkdir()
+                elif source.is_symlink() and name not in skip:
+                    (target / name).symlink_to(os.readlink(source))
+        for name in files:
+            source = here / name
+            try:
+                if source.is_symlink():
+                    (target / name).symlink_to(os.readlink(source))
+                elif name.endswith(".reg"):
+                    shutil.copy2(source, target / name)
+                else:
+                    os.link(source, target / name)
+            except FileNotFoundError:
+                continue  # gone since the listing
+
+
 class WineProgram(Program):
     """Vextral.exe in a private Wine prefix made from the build's prefix by hard links."""
 
@@ -193,15 +224,8 @@ class WineProgram(Program):
         super().__init__()
         template = Path(ARGS.build_dir) / "wineprefix"
         self.prefix = self.root / "prefix"
-        subprocess.run(["cp", "-al", str(template), str(self.prefix)], check=True)
-        # Files Wine rewrites in place get copies of their own.
-        for reg in template.glob("*.reg"):
-            (self.prefix / reg.name).unlink()
-            shutil.copy2(reg, self.prefix / reg.name)
+        link_prefix(template, self.prefix)
         users = self.prefix / "drive_c" / "users"
-        for user_dir in users.iterdir():
-            if user_dir.is_dir() and not user_dir.is_symlink():
-                shutil.rmtree(user_dir / "AppData" / "Local" / "Vextral", ignore_errors=True)
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         # The wineserver must run inside this namespace: it owns the program's sockets.
