@@ -172,7 +172,7 @@ std::string Answer(const std::vector<std::string>& f) {
                     Narrow(ClassOf(child)).c_str(), GetDlgCtrlID(child),
                     static_cast<unsigned long>(GetWindowLongPtrW(child, GWL_STYLE)), p.x, p.y,
                     r.right - r.left, r.bottom - r.top);
-      out += buffer + Escape(Narrow(WindowText(child))) + "\\n";
+      out += buffer + Escape(Narrow(WindowText(child))) + "\x1e";  // one record per child
     }
     return out;
   }

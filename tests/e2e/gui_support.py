@@ -250,7 +250,9 @@ class Session:
         return [] if answer == "" else [unescape(item) for item in answer.split("\\t")]
 
     def tree(self, window):
-        return unescape(self.command("tree", window))
+        """The window's children: [class, id, style, "x,y,width,height", text] each."""
+        records = self.command("tree", window).split("\x1e")[:-1]
+        return [unescape(record).split("|", 5)[1:] for record in records]
 
     def lamp(self):
         try:

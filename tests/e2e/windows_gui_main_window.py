@@ -24,7 +24,7 @@ class MainWindowTest(unittest.TestCase):
             self.assertEqual(session.command("style", MAIN), "14ca0000 00000100")
             self.assertEqual(session.command("rect", MAIN).split()[2:4], ["694", "90"])
             self.assertEqual(
-                [line.split("|")[1:] for line in session.tree(MAIN).splitlines()],
+                session.tree(MAIN),
                 [["Button", "100", "50000000", "44,10,140,32", "Stop server"],
                  ["Button", "101", "50000000", "194,10,140,32", "Forwarding"],
                  ["Button", "102", "50000000", "342,10,140,32", "Monitor"],
