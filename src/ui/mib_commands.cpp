@@ -21,15 +21,30 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DWORD kFileBufferChars = 8192;
+// Wine's dialog copies a multiple selection into the buffer without looking at nMaxFile. The
+// room behind nMaxFile takes such an overrun (the file-name field holds at most about 30000
+// characters when typed into), and an answer that overran is then refused, as Windows refuses
+// a selection that does not fit.
+constexpr size_t kOverrunRoom = 65536;
 constexpr wchar_t kMibFilter[] =
     L"MIB files (*.mib;*.txt)\0*.mib;*.txt;*.my\0All files\0*.*\0";
 
 HWND DialogOwner() { return StatusWindowHandle() != nullptr ? StatusWindowHandle() : mainWindow; }
 
-// The dialog's answer: one full path, or a folder followed by file names. The buffer has one
-// NUL more than the dialog may fill, so every text in it ends inside it.
+// The characters of the answer up to and including the NUL that ends its list of texts; the
+// whole buffer's size when that NUL is missing.
+size_t AnswerExtent(const std::vector<wchar_t>& buffer) {
+  for (size_t index = 0; index < buffer.size(); ++index) {
+    const bool endOfText = buffer[index] == L'\0';
+    if (endOfText && (index + 1 == buffer.size() || buffer[index + 1] == L'\0')) return index + 2;
+  }
+  return buffer.size();
+}
+
+// The dialog's answer: one full path, or a folder followed by file names. The buffer ends in
+// NULs the dialog never fills, so every text in it ends inside it.
 bool AskForMibFiles(std::vector<wchar_t>& buffer) {
-  buffer.assign(kFileBufferChars + 1, L'\0');
+  buffer.assign(kFileBufferChars + kOverrunRoom, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = DialogOwner();
@@ -39,7 +54,7 @@ bool AskForMibFiles(std::vector<wchar_t>& buffer) {
   dialog.nMaxFile = kFileBufferChars;
   dialog.lpstrTitle = L"Import MIB files";
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT;
-  return GetOpenFileNameW(&dialog) != 0;
+  return GetOpenFileNameW(&dialog) != 0 && AnswerExtent(buffer) <= kFileBufferChars;
 }
 
 // The NUL-terminated texts of the answer, up to the first empty one.

@@ -117,6 +117,26 @@ BOOL CALLBACK CountWindow(HWND window, LPARAM context) {
   return TRUE;
 }
 
+struct MessageBoxRequest {
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+// A message box is a dialog whose text sits in a static control with id 0xFFFF.
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM context) {
+  auto* request = reinterpret_cast<MessageBoxRequest*>(context);
+  if (ClassOf(window) != L"#32770" || WindowText(window) != request->caption) return TRUE;
+  if (GetDlgItem(window, 0xFFFF) == nullptr) return TRUE;
+  request->found = window;
+  return FALSE;
+}
+
+HWND FindMessageBoxNamed(const std::string& caption) {
+  MessageBoxRequest request{Widen(caption)};
+  EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&request));
+  return request.found;
+}
+
 std::string Answer(const std::vector<std::string>& f) {
   const std::string& command = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
@@ -134,6 +154,18 @@ std::string Answer(const std::vector<std::string>& f) {
   if (command == "foreground") {
     const HWND window = GetForegroundWindow();
     return window == nullptr ? "" : Escape(Narrow(ClassOf(window)));
+  }
+  if (command == "msgbox") {  // the text of the message box with this caption, or nothing
+    const HWND box = FindMessageBoxNamed(arg(1));
+    return box == nullptr ? "" : Escape(Narrow(WindowText(GetDlgItem(box, 0xFFFF))));
+  }
+  if (command == "answer") {  // presses a message box's button (IDOK 1, IDYES 6, IDNO 7)
+    const HWND box = FindMessageBoxNamed(arg(1));
+    if (box == nullptr) return "error no message box " + arg(1);
+    const HWND button = GetDlgItem(box, std::atoi(arg(2).c_str()));
+    if (button == nullptr) return "error no button " + arg(2);
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return "ok";
   }
   HWND top = FindTop(arg(1));
   if (top == nullptr) return "error no window " + arg(1);

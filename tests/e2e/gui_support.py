@@ -141,6 +141,7 @@ class Session:
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
         user = os.environ.get("USER") or "root"
         self.data_dir = self.prefix / "drive_c" / "users" / user / "AppData" / "Local" / "Vextral"
+        self.windows_data_dir = f"C:\\users\\{user}\\AppData\\Local\\Vextral"
         self.mib_dir = self.data_dir / "mibs"
         self.log_path = self.data_dir / "log.txt"
         self.journal_path = self.data_dir / "SNMP.txt"
@@ -150,7 +151,10 @@ class Session:
                                        text=True, encoding="utf-8", bufsize=1)
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
+        if exc_type is not None:
+            with contextlib.suppress(Exception):
+                self.screenshot(f"failure-{self.name}")
         with contextlib.suppress(Exception):
             if self.program is not None and self.program.poll() is None:
                 self.command("close", MAIN)
