@@ -7,24 +7,13 @@ vextral_gui_driver.exe that answers commands about the program's windows.
 """
 
 import contextlib
-import fcntl
 import os
-import shutil
 import socket
 import subprocess
-import sys
-import tempfile
 import time
-import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-BUILD_DIR = Path(os.environ.get("VEXTRAL_BUILD_DIR", HERE.parent.parent / "build" / "windows"))
-PROGRAM = BUILD_DIR / "Vextral.exe"
-DRIVER = BUILD_DIR / "tests" / "e2e" / "vextral_gui_driver.exe"
-TEMPLATE_PREFIX = Path(os.environ.get("VEXTRAL_TEMPLATE_PREFIX", BUILD_DIR / "wineprefix"))
-SCREENSHOTS = BUILD_DIR / "screenshots"
-TESTDATA = Path(os.environ.get("VEXTRAL_TESTDATA", HERE.parent.parent.parent / "shared" / "testdata"))
+import e2e_support as e2e
 
 MAIN = "SNMP_MAIN_WND"
 STATUS = "SNMP_STATUS_WND"
@@ -36,8 +25,6 @@ GREEN = "00b400"
 RED = "c80000"
 LAMP_POINT = (25, 27)  # the middle of the lamp, in the main window's client area
 
-WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
-
 # Every Wine program of a test runs inside one virtual desktop, so windows get their captions
 # drawn and the driver sees the program's windows (windows of other desktops are invisible).
 VIRTUAL_DESKTOP = (
@@ -46,50 +33,22 @@ VIRTUAL_DESKTOP = (
 )
 
 
-def run_isolated(test_file):
-    """Re-runs the calling test file inside a fresh network namespace, with loopback up, and
-    then runs its unittest cases there."""
-    if os.environ.get("VEXTRAL_GUI_ISOLATED") != "1":
-        unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]
-        env = dict(os.environ, VEXTRAL_GUI_ISOLATED="1")
-        sys.exit(subprocess.call(unshare + [sys.executable, test_file] + sys.argv[1:], env=env))
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    unittest.main(verbosity=2)
+def main():
+    """Runs the calling suite in a network namespace of its own (UDP 162 free, or held by the
+    test itself)."""
+    e2e.main()
 
 
-def ensure_template_prefix():
-    """The build's prefix, booted once (under a lock, since tests start in parallel)."""
-    TEMPLATE_PREFIX.parent.mkdir(parents=True, exist_ok=True)
-    with open(str(TEMPLATE_PREFIX) + ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not (TEMPLATE_PREFIX / "system.reg").exists():
-            env = dict(os.environ, WINEPREFIX=str(TEMPLATE_PREFIX), **WINE_ENV)
-            subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
-            subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+def build_dir():
+    return Path(e2e.ARGS.build_dir)
 
 
-def copy_prefix(target):
-    """A private prefix: system files hard-linked (nothing writes them), the rest copied."""
-    target.mkdir()
-    for entry in TEMPLATE_PREFIX.iterdir():
-        if entry.name == "drive_c":
-            continue
-        if entry.is_dir() and not entry.is_symlink():
-            shutil.copytree(entry, target / entry.name, symlinks=True)
-        else:
-            shutil.copy2(entry, target / entry.name, follow_symlinks=False)
-    drive = target / "drive_c"
-    drive.mkdir()
-    for entry in (TEMPLATE_PREFIX / "drive_c").iterdir():
-        if entry.name == "windows":
-            subprocess.run(["cp", "-al", str(entry), str(drive / entry.name)], check=True)
-        elif entry.is_dir() and not entry.is_symlink():
-            shutil.copytree(entry, drive / entry.name, symlinks=True)
-        else:
-            shutil.copy2(entry, drive / entry.name, follow_symlinks=False)
-    with open(target / "user.reg", "a") as registry:
-        registry.write(VIRTUAL_DESKTOP)
+def testdata():
+    return Path(e2e.ARGS.testdata)
+
+
+def screenshots():
+    return build_dir() / "screenshots"
 
 
 def escape(text):
@@ -129,24 +88,29 @@ class Session:
         self.driver = None
         self.xvfb = None
         self.workdir = None
+        self.wine = None
 
     # -- set-up and tear-down ---------------------------------------------------------------
     def __enter__(self):
-        ensure_template_prefix()
-        self.workdir = Path(tempfile.mkdtemp(prefix=f"vextral-gui-{self.name}-"))
-        self.prefix = self.workdir / "prefix"
-        copy_prefix(self.prefix)
-        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), **WINE_ENV)
+        self.wine = e2e.WineProgram()
+        # The desktop setting must be in the registry before the wineserver reads it.
+        subprocess.run(["wineserver", "-k"], env=self.wine.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.wine.env, stderr=subprocess.DEVNULL)
+        with open(self.wine.prefix / "user.reg", "a") as registry:
+            registry.write(VIRTUAL_DESKTOP)
+        self.workdir = self.wine.root
+        self.env = self.wine.env
         self._start_display()
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        user = os.environ.get("USER") or "root"
-        self.data_dir = self.prefix / "drive_c" / "users" / user / "AppData" / "Local" / "Vextral"
-        self.windows_data_dir = f"C:\\users\\{user}\\AppData\\Local\\Vextral"
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.data_dir = self.wine.data_dir
+        self.windows_data_dir = f"C:\\users\\{self.wine.user}\\AppData\\Local\\Vextral"
         self.mib_dir = self.data_dir / "mibs"
         self.log_path = self.data_dir / "log.txt"
         self.journal_path = self.data_dir / "SNMP.txt"
         self.config_path = self.data_dir / "config.xml"
-        self.driver = subprocess.Popen(["wine", str(DRIVER)], env=self.env, stdin=subprocess.PIPE,
+        driver = build_dir() / "tests" / "e2e" / "vextral_gui_driver.exe"
+        self.driver = subprocess.Popen(["wine", str(driver)], env=self.env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                        text=True, encoding="utf-8", bufsize=1)
         return self
@@ -166,14 +130,14 @@ class Session:
         for stream in (self.driver.stdin, self.driver.stdout):
             with contextlib.suppress(Exception):
                 stream.close()
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         for process in (self.program, self.driver):
             if process is not None and process.poll() is None:
                 process.kill()
+                process.wait()
+        self.wine.cleanup()
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait(timeout=10)
-        shutil.rmtree(self.workdir, ignore_errors=True)
         return False
 
     def _start_display(self):
@@ -190,7 +154,7 @@ class Session:
     def start_program(self, wait_for_server=True):
         """Starts Vextral.exe and waits for its main window (and for the posted start command to
         have been handled, i.e. the start/stop caption to be final)."""
-        self.program = subprocess.Popen(["wine", str(PROGRAM)], env=self.env,
+        self.program = subprocess.Popen(["wine", e2e.ARGS.binary], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_window(MAIN, timeout=60)
         if wait_for_server:
@@ -284,8 +248,8 @@ class Session:
 
     def screenshot(self, name):
         time.sleep(0.8)  # Wine hands freshly painted windows to the X display a little later
-        SCREENSHOTS.mkdir(parents=True, exist_ok=True)
-        target = SCREENSHOTS / f"{name}.png"
+        screenshots().mkdir(parents=True, exist_ok=True)
+        target = screenshots() / f"{name}.png"
         subprocess.run(["import", "-window", "root", str(target)], env=self.env, check=True,
                        timeout=30)
         return target

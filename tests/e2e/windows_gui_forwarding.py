@@ -133,4 +133,4 @@ class ForwardingWindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    gui.run_isolated(__file__)
+    gui.main()

@@ -95,4 +95,4 @@ class PortTakenTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    gui.run_isolated(__file__)
+    gui.main()

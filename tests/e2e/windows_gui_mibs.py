@@ -57,7 +57,7 @@ class MibCommandsTest(unittest.TestCase):
             source = session.workdir / "source"
             source.mkdir()
             for name in ("IF-MIB.mib", "NET-SNMP-MIB.txt", "HCNUM-TC.mib", "SNMPv2-SMI.mib"):
-                shutil.copy(gui.TESTDATA / "mibs" / name, source / name)
+                shutil.copy(gui.testdata() / "mibs" / name, source / name)
             (source / "folder.mib").mkdir()
             (source / "notes.doc").write_bytes(b"not a MIB")
             self.open_status(session)
@@ -161,4 +161,4 @@ class MibCommandsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    gui.run_isolated(__file__)
+    gui.main()

@@ -134,4 +134,4 @@ class LogWindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    gui.run_isolated(__file__)
+    gui.main()

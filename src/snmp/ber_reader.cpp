@@ -1,0 +1,130 @@
+#include "snmp/ber_reader.h"
+
+namespace vx {
+
+namespace {
+
+// Calls onArc for each arc of an OBJECT IDENTIFIER's content, in order.
+//   first octet:  arc1 * 40 + arc2 (taken as a plain octet value, 0 to 255)
+//   then:         base-128 groups, high bit set on every octet but a subidentifier's last
+template <typename OnArc>
+void ForEachOidArc(std::span<const uint8_t> octets, OnArc&& onArc) {
+  if (octets.empty()) return;
+  onArc(uint64_t{octets[0]} / 40);
+  onArc(uint64_t{octets[0]} % 40);
+  uint64_t accumulator = 0;
+  for (size_t i = 1; i < octets.size(); ++i) {
+    accumulator = (accumulator << 7) | (octets[i] & 0x7Fu);
+    if (octets[i] < 0x80) {
+      onArc(accumulator);
+      accumulator = 0;
+    }
+  }
+  // An unfinished last subidentifier is dropped.
+}
+
+constexpr size_t kMaxDecimalDigits = 20;  // 18446744073709551615
+
+// Writes the decimal digits of value at out (room for kMaxDecimalDigits) and returns their
+// count. Values that fit 32 bits, nearly all arcs and counters, take the cheaper division.
+size_t WriteDecimal(uint64_t value, wchar_t* out) {
+  if (value < 10) {
+    out[0] = static_cast<wchar_t>(L'0' + value);
+    return 1;
+  }
+  wchar_t reversed[kMaxDecimalDigits];
+  size_t count = 0;
+  if (value <= UINT32_MAX) {
+    uint32_t narrow = static_cast<uint32_t>(value);
+    do {
+      reversed[count++] = static_cast<wchar_t>(L'0' + narrow % 10);
+      narrow /= 10;
+    } while (narrow != 0);
+  } else {
+    do {
+      reversed[count++] = static_cast<wchar_t>(L'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
+}
+
+}  // namespace
+
+std::optional<BerHeader> ReadHeader(const uint8_t* buffer, size_t position, size_t bound) {
+  // Identifier octet and first length octet must both lie before bound.
+  if (bound < 2 || position >= bound - 1) return std::nullopt;
+  BerHeader header;
+  header.tag = buffer[position];
+  const uint8_t first = buffer[position + 1];
+  size_t cursor = position + 2;  // <= bound by the test above
+  if (first < 0x80) {
+    // Short form: 0 to 127 content octets.
+    header.length = first;
+  } else {
+    // Long form: the low seven bits count the length octets; 0 (indefinite) and more than four
+    // are refused. Leading zero octets are accepted.
+    const size_t count = first & 0x7Fu;
+    if (count == 0 || count > 4 || count > bound - cursor) return std::nullopt;
+    uint32_t length = 0;
+    for (size_t i = 0; i < count; ++i) length = (length << 8) | buffer[cursor + i];
+    header.length = length;
+    cursor += count;
+  }
+  header.valueStart = cursor;
+  // Written as a difference: position plus a length of up to 2^32 - 1 could wrap.
+  if (header.length > bound - header.valueStart) return std::nullopt;
+  header.valueEnd = header.valueStart + header.length;
+  return header;
+}
+
+uint64_t DecodeInteger(std::span<const uint8_t> octets) {
+  uint64_t value = 0;
+  for (const uint8_t octet : octets) value = (value << 8) | octet;
+  const size_t count = octets.size();
+  if (count >= 1 && count <= 7 && octets[0] >= 0x80) value |= ~uint64_t{0} << (8 * count);
+  return value;
+}
+
+OidSubidentifiers DecodeOid(std::span<const uint8_t> octets) {
+  OidSubidentifiers subidentifiers;
+  ForEachOidArc(octets, [&](uint64_t arc) { subidentifiers.push_back(arc); });
+  return subidentifiers;
+}
+
+void AppendUnsignedDecimal(uint64_t value, std::wstring& out) {
+  wchar_t digits[kMaxDecimalDigits];
+  const size_t count = WriteDecimal(value, digits);
+  out.append(digits, count);
+}
+
+std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
+  std::wstring text;
+  for (size_t i = 0; i < subidentifiers.size(); ++i) {
+    if (i != 0) text.push_back(L'.');
+    AppendUnsignedDecimal(subidentifiers[i], text);
+  }
+  return text;
+}
+
+void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
+  // Arcs are gathered in a local chunk so that the text grows by one append per chunk, not
+  // one per arc; most identifiers fit in a single chunk.
+  constexpr size_t kChunk = 256;
+  wchar_t chunk[kChunk];
+  size_t used = 0;
+  bool first = true;
+  ForEachOidArc(octets, [&](uint64_t arc) {
+    if (kChunk - used < kMaxDecimalDigits + 1) {
+      out.append(chunk, used);
+      used = 0;
+    }
+    if (!first) chunk[used++] = L'.';
+    first = false;
+    used += WriteDecimal(arc, chunk + used);
+  });
+  out.append(chunk, used);
+}
+
+}  // namespace vx

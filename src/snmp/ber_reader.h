@@ -1,0 +1,51 @@
+// Bounded reading of BER (X.690) data inside one received datagram: one identifier-and-length
+// header at a time, and the contents of INTEGER-like and OBJECT IDENTIFIER values.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// One identifier-and-length header. valueEnd never lies past the bound it was read within.
+struct BerHeader {
+  uint8_t tag = 0;        // the identifier octet as found (class and constructed bits kept)
+  size_t valueStart = 0;  // first content octet
+  uint32_t length = 0;    // number of content octets
+  size_t valueEnd = 0;    // just past the content
+};
+
+// Reads the header at position within [0, bound). Never reads at or past bound and never
+// allocates. Fails when fewer than two octets remain, for the indefinite form or more than four
+// length octets, when the length octets run past bound, or when the value would end past bound.
+std::optional<BerHeader> ReadHeader(const uint8_t* buffer, size_t position, size_t bound);
+
+// The content octets of a value that ReadHeader delimited.
+inline std::span<const uint8_t> ValueOctets(const uint8_t* buffer, const BerHeader& header) {
+  return {buffer + header.valueStart, header.length};
+}
+
+// Big-endian two's complement; more than 8 octets keep the last 8; 1 to 7 octets are sign
+// extended from their first octet; no octets give 0.
+uint64_t DecodeInteger(std::span<const uint8_t> octets);
+
+using OidSubidentifiers = std::vector<uint64_t>;
+
+// The first octet alone gives two arcs (octet / 40, octet % 40); the rest are base-128
+// subidentifiers, each reduced to its low 64 bits; an unfinished last one is dropped.
+OidSubidentifiers DecodeOid(std::span<const uint8_t> octets);
+
+// Dotted decimal, nothing before the first arc or after the last; the empty list gives "".
+std::wstring FormatOid(const OidSubidentifiers& subidentifiers);
+
+// The dotted text of an OBJECT IDENTIFIER's content, appended to out: the same as
+// FormatOid(DecodeOid(octets)) without the intermediate list.
+void AppendOidText(std::span<const uint8_t> octets, std::wstring& out);
+
+// Decimal digits of value appended to out, without a sign.
+void AppendUnsignedDecimal(uint64_t value, std::wstring& out);
+
+}  // namespace vx

@@ -1,0 +1,131 @@
+#include "snmp/trap_decoder.h"
+
+#include <optional>
+#include <string_view>
+
+#include "mib/oid_name_table.h"
+#include "snmp/ber_reader.h"
+#include "snmp/value_rendering.h"
+
+namespace vx {
+
+namespace {
+
+constexpr uint8_t kSequenceTag = 0x30;
+constexpr uint8_t kObjectIdentifierTag = 0x06;
+
+using namespace std::string_view_literals;  // the line's fixed parts, without a length scan
+
+// Message layout (SNMP v1 and v2c):
+//   SEQUENCE { version, community, PDU { ..., SEQUENCE OF VarBind } }
+//   VarBind ::= SEQUENCE { name OBJECT IDENTIFIER, value ANY }
+// Only the path to the binding list is read: the tags of version, community and PDU are not
+// compared, so every PDU whose last element is the binding list decodes alike.
+std::optional<BerHeader> FindBindingList(const uint8_t* data, size_t length) {
+  const auto message = ReadHeader(data, 0, length);
+  if (!message || message->tag != kSequenceTag) return std::nullopt;
+  const size_t messageEnd = message->valueEnd;  // octets after it are ignored
+  const auto version = ReadHeader(data, message->valueStart, messageEnd);
+  if (!version) return std::nullopt;
+  const auto community = ReadHeader(data, version->valueEnd, messageEnd);
+  if (!community) return std::nullopt;
+  const auto pdu = ReadHeader(data, community->valueEnd, messageEnd);
+  if (!pdu || pdu->length == 0) return std::nullopt;
+
+  // The last readable element of the PDU: stray octets that form no header are passed over.
+  std::optional<BerHeader> last;
+  size_t position = pdu->valueStart;
+  while (const auto element = ReadHeader(data, position, pdu->valueEnd)) {
+    last = element;
+    if (element->valueEnd == pdu->valueEnd) break;
+    position = element->valueEnd;
+  }
+  if (!last || last->tag != kSequenceTag) return std::nullopt;
+  return last;
+}
+
+// Fills record from the binding at [binding.valueStart, binding.valueEnd); false when the
+// binding is to be skipped (its first element is no readable OBJECT IDENTIFIER).
+bool DecodeBinding(const uint8_t* data, const BerHeader& binding, VarbindRecord& record) {
+  const auto name = ReadHeader(data, binding.valueStart, binding.valueEnd);
+  if (!name || name->tag != kObjectIdentifierTag) return false;
+  record.oid.clear();
+  AppendOidText(ValueOctets(data, *name), record.oid);
+  record.name = LookupOidName(record.oid);  // takes and releases MibTableLock itself
+  const auto value = ReadHeader(data, name->valueEnd, binding.valueEnd);
+  if (!value) {
+    record.type.assign(L"(no value)"sv);
+    record.value.clear();
+  } else {
+    // Octets after the value element are ignored.
+    RenderValueInto(value->tag, ValueOctets(data, *value), record.type, record.value);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records) {
+  const auto list = FindBindingList(data, length);
+  if (!list || list->length == 0) {
+    records.clear();
+    return false;
+  }
+  // A fresh list is sized once, by a count of the bindings' headers, instead of growing.
+  if (records.capacity() == 0) {
+    size_t bindings = 0;
+    for (size_t p = list->valueStart; p < list->valueEnd; ++bindings) {
+      const auto binding = ReadHeader(data, p, list->valueEnd);
+      if (!binding) break;
+      p = binding->valueEnd;
+    }
+    records.reserve(bindings);
+  }
+  // Records already in the list are overwritten in place (their strings keep their storage);
+  // the surplus is dropped at the end.
+  size_t used = 0;
+  size_t position = list->valueStart;
+  while (position < list->valueEnd) {
+    // An unreadable binding, or one that runs past the list, ends the decoding.
+    const auto binding = ReadHeader(data, position, list->valueEnd);
+    if (!binding) break;
+    if (binding->tag == kSequenceTag) {
+      if (used == records.size()) records.emplace_back();
+      if (DecodeBinding(data, *binding, records[used])) ++used;
+    }
+    position = binding->valueEnd;
+  }
+  records.resize(used);
+  return used != 0;
+}
+
+void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
+                        std::wstring& out) {
+  if (!decoded) {
+    out.append(L"DECODED VARBINDS: (not decoded)\r\n"sv);
+    return;
+  }
+  // One reservation for the whole block: 32 covers the fixed parts and the number of a line.
+  size_t size = out.size();
+  for (const VarbindRecord& record : records) {
+    size += 32 + record.oid.size() + record.name.size() + record.type.size() + record.value.size();
+  }
+  out.reserve(size);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const VarbindRecord& record = records[i];
+    out.append(L"---> ["sv);
+    AppendUnsignedDecimal(i + 1, out);
+    out.append(L"] "sv).append(record.oid);
+    if (!record.name.empty()) out.append(L" ("sv).append(record.name).append(L")"sv);
+    out.append(L"  "sv).append(record.type).append(L" = "sv).append(record.value);
+    out.append(L"\r\n"sv);
+  }
+}
+
+std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded) {
+  std::wstring block;
+  FormatVarbindBlock(records, decoded, block);
+  return block;
+}
+
+}  // namespace vx

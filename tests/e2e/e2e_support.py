@@ -1,0 +1,236 @@
+"""Shared harness of the end-to-end suites.
+
+Every suite runs the real program: the headless `vextral`, or `Vextral.exe` under Wine with a
+private Wine prefix and wineserver. The whole suite runs inside a network namespace that the
+harness makes (unshare), so the program binds the real UDP 162 and 161 and all traffic stays on
+that namespace's loopback.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+ARGS = None
+TIMESTAMP = r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}"
+TIMESTAMP_RE = re.compile(TIMESTAMP.encode())
+
+
+def parse_args():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kind", choices=["native", "windows"], required=True)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--testdata", required=True)
+    ARGS, rest = parser.parse_known_args()
+    return [sys.argv[0]] + rest
+
+
+def enter_private_network():
+    """Re-runs this script inside a new network namespace with loopback up (once)."""
+    if os.environ.get("VEXTRAL_E2E_NETNS") == "1":
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        return
+    env = dict(os.environ, VEXTRAL_E2E_NETNS="1")
+    unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]
+    result = subprocess.run(unshare + [sys.executable] + sys.argv, env=env)
+    sys.exit(result.returncode)
+
+
+def main():
+    argv = parse_args()
+    enter_private_network()
+    unittest.main(argv=argv, verbosity=2)
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+def read_bytes(path):
+    try:
+        return Path(path).read_bytes()
+    except FileNotFoundError:
+        return b""
+
+
+def log_messages(path):
+    """The messages of log.txt, in order; every line must have the stored shape."""
+    messages = []
+    for line in read_bytes(path).split(b"\r\r\n")[:-1]:
+        match = re.fullmatch(TIMESTAMP.encode() + rb"  (.*)", line, re.S)
+        if not match:
+            raise AssertionError(f"malformed event-log line: {line!r}")
+        messages.append(match.group(1).decode("latin-1"))
+    return messages
+
+
+def journal_entries(path):
+    """SNMP.txt split into entries: (sender, [varbind lines]) per entry."""
+    data = read_bytes(path)
+    entries = []
+    for chunk in data.split(b"\r\r\n\r\r\n"):
+        if not chunk:
+            continue
+        lines = chunk.split(b"\r\r\n")
+        header = re.fullmatch(TIMESTAMP.encode() + rb"       FROM: (.*)", lines[0])
+        if not header:
+            raise AssertionError(f"malformed journal entry header: {lines[0]!r}")
+        entries.append((header.group(1).decode("latin-1"),
+                        [line.decode("latin-1") for line in lines[1:]]))
+    return entries
+
+
+def send_udp(payload, port=162, host="127.0.0.1", source_port=0):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        sender.bind((host if host.startswith("127.") else "0.0.0.0", source_port))
+        sender.sendto(payload, (host, port))
+        return sender.getsockname()[1]
+
+
+def udp_listener(port=0, host="127.0.0.1", timeout=5.0):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.bind((host, port))
+    listener.settimeout(timeout)
+    return listener
+
+
+def load_datagrams():
+    """label -> bytes of the real captured datagrams."""
+    datagrams = {}
+    for line in (Path(ARGS.testdata) / "traps" / "datagrams.tsv").read_text().splitlines():
+        if not line or line.startswith("#") or "\t" not in line:
+            continue
+        label, hex_text = line.split("\t", 1)
+        try:
+            datagrams[label] = bytes.fromhex(hex_text.strip())
+        except ValueError:
+            continue
+    return datagrams
+
+
+class Program:
+    """One run of the program under test with a data folder of its own."""
+
+    def __init__(self):
+        self.root = Path(tempfile.mkdtemp(prefix=f"vextral-e2e-{ARGS.kind}-"))
+        self.process = None
+
+    # Subclasses set data_dir, and start/stop.
+    @property
+    def log_path(self):
+        return self.data_dir / "log.txt"
+
+    @property
+    def journal_path(self):
+        return self.data_dir / "SNMP.txt"
+
+    @property
+    def config_path(self):
+        return self.data_dir / "config.xml"
+
+    @property
+    def mib_dir(self):
+        return self.data_dir / "mibs"
+
+    def log(self):
+        return log_messages(self.log_path)
+
+    def wait_for_log(self, message, timeout=15.0, count=1):
+        return wait_for(lambda: self.log().count(message) >= count, timeout,
+                        what=f"log line {message!r}")
+
+    def cleanup(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class NativeProgram(Program):
+    def __init__(self):
+        super().__init__()
+        self.env = dict(os.environ, XDG_DATA_HOME=str(self.root / "data"), HOME=str(self.root))
+        self.data_dir = self.root / "data" / "Vextral"
+
+    def run(self, *args, timeout=20):
+        return subprocess.run([ARGS.binary, *args], env=self.env, capture_output=True,
+                              timeout=timeout)
+
+    def start(self, wait_line="running"):
+        self.process = subprocess.Popen([ARGS.binary], env=self.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if wait_line not in line:
+            raise AssertionError(f"vextral did not start: {line!r} "
+                                 f"{self.process.stderr.read().decode()!r}")
+        return self
+
+    def stop(self, sig=signal.SIGTERM, timeout=10):
+        self.process.send_signal(sig)
+        return self.process.wait(timeout=timeout)
+
+
+class WineProgram(Program):
+    """Vextral.exe in a private Wine prefix made from the build's prefix by hard links."""
+
+    def __init__(self):
+        super().__init__()
+        template = Path(ARGS.build_dir) / "wineprefix"
+        self.prefix = self.root / "prefix"
+        subprocess.run(["cp", "-al", str(template), str(self.prefix)], check=True)
+        # Files Wine rewrites in place get copies of their own.
+        for reg in template.glob("*.reg"):
+            (self.prefix / reg.name).unlink()
+            shutil.copy2(reg, self.prefix / reg.name)
+        users = self.prefix / "drive_c" / "users"
+        for user_dir in users.iterdir():
+            if user_dir.is_dir() and not user_dir.is_symlink():
+                shutil.rmtree(user_dir / "AppData" / "Local" / "Vextral", ignore_errors=True)
+        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        # The wineserver must run inside this namespace: it owns the program's sockets.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.user = self._wine_user(users)
+        self.data_dir = users / self.user / "AppData" / "Local" / "Vextral"
+
+    @staticmethod
+    def _wine_user(users):
+        for candidate in sorted(users.iterdir()):
+            if candidate.name != "Public" and (candidate / "AppData").is_dir():
+                return candidate.name
+        raise AssertionError(f"no user folder in {users}")
+
+    def wine(self, program, *args, **kwargs):
+        return subprocess.Popen(["wine", str(program), *args], env=self.env, **kwargs)
+
+    def start(self):
+        self.process = self.wine(ARGS.binary, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        return self
+
+    def cleanup(self):
+        # The wineserver first: it finds its socket through the prefix, which goes last.
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
+        super().cleanup()
+
+
+def new_program():
+    return NativeProgram() if ARGS.kind == "native" else WineProgram()
