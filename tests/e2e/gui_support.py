@@ -156,7 +156,11 @@ class Session:
         have been handled, i.e. the start/stop caption to be final)."""
         self.program = subprocess.Popen(["wine", e2e.ARGS.binary], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_window(MAIN, timeout=60)
+        wait_until(lambda: self.program.poll() is not None or self.exists(MAIN), timeout=90,
+                   what="the main window")
+        if self.program.poll() is not None:
+            raise AssertionError(f"Vextral.exe ended with {self.program.returncode} before its "
+                                 f"window appeared; log: {self.log_messages()}")
         if wait_for_server:
             # The start runs on the window's thread, so once it has begun every later question
             # to the window is answered after it has ended.
