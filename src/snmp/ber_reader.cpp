@@ -5,20 +5,25 @@ namespace vx {
 namespace {
 
 // Calls onArc for each arc of an OBJECT IDENTIFIER's content, in order.
-//   first octet:  arc1 * 40 + arc2 (taken as a plain octet value, 0 to 255)
-//   then:         base-128 groups, high bit set on every octet but a subidentifier's last
+//   subidentifiers: base-128 groups, high bit set on every octet but a subidentifier's last
+//   the first one:  arc1 * 40 + arc2, where arc1 is 0 or 1 only below 80 and 2 from there on
+//                   (so 88 37 is 1079, the arcs 2.999, as every SNMP agent encodes them)
 template <typename OnArc>
 void ForEachOidArc(std::span<const uint8_t> octets, OnArc&& onArc) {
-  if (octets.empty()) return;
-  onArc(uint64_t{octets[0]} / 40);
-  onArc(uint64_t{octets[0]} % 40);
   uint64_t accumulator = 0;
-  for (size_t i = 1; i < octets.size(); ++i) {
-    accumulator = (accumulator << 7) | (octets[i] & 0x7Fu);
-    if (octets[i] < 0x80) {
+  bool first = true;
+  for (const uint8_t octet : octets) {
+    accumulator = (accumulator << 7) | (octet & 0x7Fu);
+    if (octet >= 0x80) continue;
+    if (first) {
+      const uint64_t top = accumulator < 80 ? accumulator / 40 : 2;
+      onArc(top);
+      onArc(accumulator - top * 40);
+      first = false;
+    } else {
       onArc(accumulator);
-      accumulator = 0;
     }
+    accumulator = 0;
   }
   // An unfinished last subidentifier is dropped.
 }

@@ -34,8 +34,9 @@ uint64_t DecodeInteger(std::span<const uint8_t> octets);
 
 using OidSubidentifiers = std::vector<uint64_t>;
 
-// The first octet alone gives two arcs (octet / 40, octet % 40); the rest are base-128
-// subidentifiers, each reduced to its low 64 bits; an unfinished last one is dropped.
+// Base-128 subidentifiers, each reduced to its low 64 bits; the first one gives the first two
+// arcs (below 80: value / 40 and value % 40; from 80 on: 2 and value - 80); an unfinished last
+// one is dropped.
 OidSubidentifiers DecodeOid(std::span<const uint8_t> octets);
 
 // Dotted decimal, nothing before the first arc or after the last; the empty list gives "".

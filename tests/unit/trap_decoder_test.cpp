@@ -115,9 +115,8 @@ std::vector<RealCase> RealCases() {
               L"---> [3] 1.3.6.1.4.1.99999.3.1  OCTET STRING = \"" + kLongText + L"\""})},
       {"v2c-large-subids-oids",
        Lines({up + L"1", trap + L"1.3.6.1.4.1.2147483647.0.1",
-              // 2.999 is sent as the first subidentifier 1079 (88 37); its first octet alone
-              // gives the first two arcs.
-              L"---> [3] " + big + L"1.128.16383.16384.2097151  OID = 3.16.55.3",
+              // 2.999 is sent as the first subidentifier 1079 (88 37).
+              L"---> [3] " + big + L"1.128.16383.16384.2097151  OID = 2.999.3",
               L"---> [4] " + big + L"2  OID = 0.0",
               L"---> [5] " + big + L"3  OID = 1.3.6.1.4.1.4294967295"})},
       {"v2c-netsnmp-mibnames-vendor",
