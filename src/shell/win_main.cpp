@@ -1,5 +1,6 @@
 // The Windows program entry.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "platform/single_instance.h"

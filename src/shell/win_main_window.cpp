@@ -49,8 +49,7 @@ void ShowServerState(const wchar_t* caption) {
 LRESULT OnCreate(HWND window) {
   for (const ButtonSpec& button : kButtons) {
     const HWND control = ui::CreateChildControl(window, L"BUTTON", button.caption, 0, 0, button.x,
-                                                kButtonTop, button.width, kButtonHeight,
-                                                button.id);
+                                                kButtonTop, button.width, kButtonHeight, button.id);
     if (button.id == kStartStopId) startButton = control;
   }
   ui::ApplyUiFont(window);
@@ -70,12 +69,23 @@ void ToggleServer() {
 
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
-    case kStartStopId: ToggleServer(); return 0;
-    case kForwardingId: OpenForwardingWindow(); return 0;
-    case kMonitorId: OpenMonitorWindow(); return 0;
-    case kLogId: OpenLogWindow(); return 0;
-    case kStatusId: OpenStatusWindow(); return 0;
-    default: return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
+    case kStartStopId:
+      ToggleServer();
+      return 0;
+    case kForwardingId:
+      OpenForwardingWindow();
+      return 0;
+    case kMonitorId:
+      OpenMonitorWindow();
+      return 0;
+    case kLogId:
+      OpenLogWindow();
+      return 0;
+    case kStatusId:
+      OpenStatusWindow();
+      return 0;
+    default:
+      return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
   }
 }
 
@@ -104,21 +114,28 @@ LRESULT OnDestroy() {
 void RegisterMainWindowClass() { ui::RegisterWindowClass(kMainClassName, MainWindowProc); }
 
 HWND CreateMainWindow(HINSTANCE instance) {
-  return CreateWindowExW(0, kMainClassName, kMainCaption, kMainStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 694, 90, nullptr, nullptr, instance, nullptr);
+  return CreateWindowExW(0, kMainClassName, kMainCaption, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                         694, 90, nullptr, nullptr, instance, nullptr);
 }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
-                                LPARAM lParam) noexcept {
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   switch (message) {
-    case WM_CREATE: return OnCreate(window);
-    case WM_COMMAND: return OnCommand(window, wParam, lParam);
-    case WM_PAINT: return OnPaint(window);
+    case WM_CREATE:
+      return OnCreate(window);
+    case WM_COMMAND:
+      return OnCommand(window, wParam, lParam);
+    case WM_PAINT:
+      return OnPaint(window);
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: return ui::PaintControlWhite(wParam);
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_DESTROY: return OnDestroy();
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      return ui::PaintControlWhite(wParam);
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      return OnDestroy();
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

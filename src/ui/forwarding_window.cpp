@@ -47,11 +47,11 @@ void CreateForwardingControls(HWND window) {
   enabledCheck =
       CreateChildControl(window, L"BUTTON", L"On/Off", BS_AUTOCHECKBOX, 0, 180, 18, 100, 22, 0);
   CreateChildControl(window, L"STATIC", L"Forward IP:", 0, 0, 20, 60, 150, 20, 0);
-  ipEdit = CreateChildControl(window, L"EDIT", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 180, 58,
-                              200, 24, 0);
+  ipEdit = CreateChildControl(window, L"EDIT", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 180, 58, 200,
+                              24, 0);
   CreateChildControl(window, L"STATIC", L"Forward Port:", 0, 0, 20, 95, 150, 20, 0);
-  portEdit = CreateChildControl(window, L"EDIT", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 180, 93,
-                                80, 24, 0);
+  portEdit = CreateChildControl(window, L"EDIT", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 180, 93, 80,
+                                24, 0);
   CreateChildControl(window, L"BUTTON", L"Save", 0, 0, 180, 135, 90, 28, kSaveId);
   CreateChildControl(window, L"BUTTON", L"Cancel", 0, 0, 290, 135, 90, 28, kCancelId);
 }
@@ -62,20 +62,30 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       SaveForwardingSettings();
       DestroyWindow(window);
       return 0;
-    case kCancelId: DestroyWindow(window); return 0;
-    default: return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
+    case kCancelId:
+      DestroyWindow(window);
+      return 0;
+    default:
+      return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
   }
 }
 
 LRESULT CALLBACK ForwardingWindowProc(HWND window, UINT message, WPARAM wParam,
                                       LPARAM lParam) noexcept {
   switch (message) {
-    case WM_COMMAND: return OnCommand(window, wParam, lParam);
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_DESTROY: forwardingWindow = nullptr; return 0;
+    case WM_COMMAND:
+      return OnCommand(window, wParam, lParam);
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      forwardingWindow = nullptr;
+      return 0;
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: return ui::PaintControlWhite(wParam);
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      return ui::PaintControlWhite(wParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/mib_commands.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commdlg.h>
 
 #include <filesystem>
@@ -26,8 +27,7 @@ constexpr DWORD kFileBufferChars = 8192;
 // characters when typed into), and an answer that overran is then refused, as Windows refuses
 // a selection that does not fit.
 constexpr size_t kOverrunRoom = 65536;
-constexpr wchar_t kMibFilter[] =
-    L"MIB files (*.mib;*.txt)\0*.mib;*.txt;*.my\0All files\0*.*\0";
+constexpr wchar_t kMibFilter[] = L"MIB files (*.mib;*.txt)\0*.mib;*.txt;*.my\0All files\0*.*\0";
 
 HWND DialogOwner() { return StatusWindowHandle() != nullptr ? StatusWindowHandle() : mainWindow; }
 
@@ -145,9 +145,9 @@ void ImportMibFiles() {
 }
 
 void DeleteAllMibs() {
-  const int answer = MessageBoxW(StatusWindowHandle(),
-                                 L"Alle MIB Dateien im MIB-Ordner l\u00f6schen?", L"Delete MIBs",
-                                 MB_YESNO | MB_ICONEXCLAMATION);
+  const int answer =
+      MessageBoxW(StatusWindowHandle(), L"Alle MIB Dateien im MIB-Ordner l\u00f6schen?",
+                  L"Delete MIBs", MB_YESNO | MB_ICONEXCLAMATION);
   if (answer != IDYES) return;
   LogEvent(RemoveMibFiles() ? L"All MIB files deleted." : L"Delete MIBs failed.");
   ReloadMibNames();

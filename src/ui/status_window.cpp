@@ -89,17 +89,22 @@ void CreateStatusControls(HWND window) {
   foldersText = CreateChildControl(window, L"STATIC", L"", 0, 0, 12, 112, 680, 44, 0);
   mibCountText = CreateChildControl(window, L"STATIC", L"", 0, 0, 12, 164, 680, 20, 0);
   CreateChildControl(window, L"STATIC", L"Imported MIB files:", 0, 0, 12, 190, 200, 20, 0);
-  mibList = CreateChildControl(window, L"LISTBOX", L"", WS_VSCROLL | LBS_NOTIFY,
-                               WS_EX_CLIENTEDGE, 12, 212, 680, 240, 0);
+  mibList = CreateChildControl(window, L"LISTBOX", L"", WS_VSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE,
+                               12, 212, 680, 240, 0);
   CreateChildControl(window, L"BUTTON", L"Import MIB Files", 0, 0, 12, 466, 150, 30, kImportId);
   CreateChildControl(window, L"BUTTON", L"Delete all MIBs", 0, 0, 172, 466, 150, 30, kDeleteId);
 }
 
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
-    case kImportId: ImportMibFiles(); return 0;
-    case kDeleteId: DeleteAllMibs(); return 0;
-    default: return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
+    case kImportId:
+      ImportMibFiles();
+      return 0;
+    case kDeleteId:
+      DeleteAllMibs();
+      return 0;
+    default:
+      return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
   }
 }
 
@@ -117,13 +122,20 @@ LRESULT OnDestroy(HWND window) {
 LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam,
                                   LPARAM lParam) noexcept {
   switch (message) {
-    case WM_COMMAND: return OnCommand(window, wParam, lParam);
-    case WM_TIMER: return OnTimer(wParam);
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_DESTROY: return OnDestroy(window);
+    case WM_COMMAND:
+      return OnCommand(window, wParam, lParam);
+    case WM_TIMER:
+      return OnTimer(wParam);
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      return OnDestroy(window);
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: return ui::PaintControlWhite(wParam);
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      return ui::PaintControlWhite(wParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

@@ -35,10 +35,18 @@ struct TextViewer {
 LRESULT CALLBACK MonitorWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 LRESULT CALLBACK LogWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 
-TextViewer monitorViewer{L"SNMP_MON_WND", L"Monitor (SNMP.txt)", &AppPathSet::journalPath, 1001,
-                         L"Clear SNMP Traps", 300, 160, L"SNMP.txt cleared.", MonitorWindowProc};
-TextViewer logViewer{L"SNMP_LOG_WND", L"Log (log.txt)", &AppPathSet::logPath, 1002,
-                     L"Clear Log", 400, 120, L"log.txt cleared.", LogWindowProc};
+TextViewer monitorViewer{L"SNMP_MON_WND",
+                         L"Monitor (SNMP.txt)",
+                         &AppPathSet::journalPath,
+                         1001,
+                         L"Clear SNMP Traps",
+                         300,
+                         160,
+                         L"SNMP.txt cleared.",
+                         MonitorWindowProc};
+TextViewer logViewer{
+    L"SNMP_LOG_WND",     L"Log (log.txt)", &AppPathSet::logPath, 1002, L"Clear Log", 400, 120,
+    L"log.txt cleared.", LogWindowProc};
 
 const std::wstring& ViewedFile(const TextViewer& viewer) { return AppPaths.*viewer.file; }
 
@@ -116,13 +124,20 @@ LRESULT OnDestroy(TextViewer& viewer, HWND window) {
 LRESULT ViewerWindowProc(TextViewer& viewer, HWND window, UINT message, WPARAM wParam,
                          LPARAM lParam) noexcept {
   switch (message) {
-    case WM_TIMER: return OnTimer(viewer, wParam);
-    case WM_COMMAND: return OnCommand(viewer, window, wParam, lParam);
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_DESTROY: return OnDestroy(viewer, window);
+    case WM_TIMER:
+      return OnTimer(viewer, wParam);
+    case WM_COMMAND:
+      return OnCommand(viewer, window, wParam, lParam);
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      return OnDestroy(viewer, window);
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: return ui::PaintControlWhite(wParam);
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      return ui::PaintControlWhite(wParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -131,8 +146,7 @@ LRESULT CALLBACK MonitorWindowProc(HWND window, UINT message, WPARAM wParam,
   return ViewerWindowProc(monitorViewer, window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK LogWindowProc(HWND window, UINT message, WPARAM wParam,
-                               LPARAM lParam) noexcept {
+LRESULT CALLBACK LogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   return ViewerWindowProc(logViewer, window, message, wParam, lParam);
 }
 

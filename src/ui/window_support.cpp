@@ -19,14 +19,13 @@ void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
 
 HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD style, int width,
                       int height) {
-  return CreateWindowExW(WS_EX_DLGMODALFRAME, className, title, style, CW_USEDEFAULT,
-                         CW_USEDEFAULT, width, height, mainWindow, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(WS_EX_DLGMODALFRAME, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                         width, height, mainWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
-                        DWORD extraStyle, DWORD extendedStyle, int x, int y, int width,
-                        int height, int controlId) {
+                        DWORD extraStyle, DWORD extendedStyle, int x, int y, int width, int height,
+                        int controlId) {
   return CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | extraStyle, x, y,
                          width, height, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),

@@ -18,8 +18,8 @@ HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD styl
 
 // A visible child control; extraStyle is added to WS_CHILD | WS_VISIBLE.
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
-                        DWORD extraStyle, DWORD extendedStyle, int x, int y, int width,
-                        int height, int controlId);
+                        DWORD extraStyle, DWORD extendedStyle, int x, int y, int width, int height,
+                        int controlId);
 
 // Sets uiFont (when it exists) on the window and then on each of its children.
 void ApplyUiFont(HWND window);

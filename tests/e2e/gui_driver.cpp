@@ -13,8 +13,8 @@ namespace {
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
@@ -25,8 +25,8 @@ std::string Narrow(const std::wstring& text) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                      length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
   return narrow;
 }
 
@@ -34,11 +34,20 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -62,7 +71,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
@@ -227,9 +237,8 @@ std::string Answer(const std::vector<std::string>& f) {
   }
   // Controls: addressed by their place among the window's children (several have id 0) or,
   // with a leading '#', by control id.
-  const HWND control = arg(2).rfind('#', 0) == 0
-                           ? GetDlgItem(top, std::atoi(arg(2).c_str() + 1))
-                           : ChildAt(top, arg(2));
+  const HWND control = arg(2).rfind('#', 0) == 0 ? GetDlgItem(top, std::atoi(arg(2).c_str() + 1))
+                                                 : ChildAt(top, arg(2));
   if (control == nullptr) return "error no control " + arg(2);
   DWORD_PTR result = 0;
   if (command == "click") {
@@ -256,8 +265,8 @@ std::string Answer(const std::vector<std::string>& f) {
     return std::to_string(result);
   }
   if (command == "setcheck") {
-    SendMessageTimeoutW(control, BM_SETCHECK, std::atoi(arg(3).c_str()), 0, SMTO_ABORTIFHUNG,
-                        5000, &result);
+    SendMessageTimeoutW(control, BM_SETCHECK, std::atoi(arg(3).c_str()), 0, SMTO_ABORTIFHUNG, 5000,
+                        &result);
     return "ok";
   }
   if (command == "items") {
