@@ -7,9 +7,14 @@
 namespace vx {
 
 std::mutex MibTableLock;
-std::unordered_map<std::wstring, std::wstring> OidNameTable;
-std::unordered_map<std::wstring, std::wstring> NameOidTable;
-std::unordered_map<std::wstring, MibDefinition> PendingDefinitions;
+// The tables live until the process ends and are never torn down: freeing tens of thousands of
+// entries one by one would only delay the exit.
+std::unordered_map<std::wstring, std::wstring>& OidNameTable =
+    *new std::unordered_map<std::wstring, std::wstring>;
+std::unordered_map<std::wstring, std::wstring>& NameOidTable =
+    *new std::unordered_map<std::wstring, std::wstring>;
+std::unordered_map<std::wstring, MibDefinition>& PendingDefinitions =
+    *new std::unordered_map<std::wstring, MibDefinition>;
 
 namespace {
 
@@ -51,10 +56,21 @@ OidArcs SplitOid(const std::wstring& oidText) {
 }
 
 std::wstring JoinOid(const OidArcs& arcs) {
+  // Written digit by digit into one buffer: a reload joins tens of thousands of OIDs.
   std::wstring text;
+  text.reserve(arcs.size() * 4);
+  wchar_t digits[12];
   for (size_t i = 0; i < arcs.size(); ++i) {
     if (i > 0) text.push_back(L'.');
-    text += std::to_wstring(arcs[i]);
+    const int32_t arc = arcs[i];
+    uint32_t magnitude = arc < 0 ? 0u - static_cast<uint32_t>(arc) : static_cast<uint32_t>(arc);
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (arc < 0) text.push_back(L'-');
+    while (count > 0) text.push_back(digits[--count]);
   }
   return text;
 }

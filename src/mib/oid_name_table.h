@@ -19,9 +19,9 @@ using OidArcs = std::vector<int32_t>;
 
 // Guards the three tables below. Held by a MIB reload for the whole reload, by each lookup.
 extern std::mutex MibTableLock;
-extern std::unordered_map<std::wstring, std::wstring> OidNameTable;  // numeric OID -> name
-extern std::unordered_map<std::wstring, std::wstring> NameOidTable;  // name -> numeric OID
-extern std::unordered_map<std::wstring, MibDefinition> PendingDefinitions;
+extern std::unordered_map<std::wstring, std::wstring>& OidNameTable;  // numeric OID -> name
+extern std::unordered_map<std::wstring, std::wstring>& NameOidTable;  // name -> numeric OID
+extern std::unordered_map<std::wstring, MibDefinition>& PendingDefinitions;
 
 OidArcs SplitOid(const std::wstring& oidText);
 std::wstring JoinOid(const OidArcs& arcs);

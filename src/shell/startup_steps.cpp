@@ -1,6 +1,7 @@
 #include "shell/startup_steps.h"
 
 #include "config/forwarding_settings.h"
+#include "mib/mib_loader.h"
 #include "platform/sockets_library.h"
 
 namespace vx {
@@ -8,6 +9,7 @@ namespace vx {
 bool StartProgramCore() {
   if (!platform::StartSocketsLibrary()) return false;
   LoadConfig();
+  LoadMibFolder();
   return true;
 }
 

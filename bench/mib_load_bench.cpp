@@ -1,0 +1,194 @@
+// MIB loading: whole-folder reloads of real MIB collections in process (Google Benchmark), the
+// same loads as separate processes with their peak memory, net-snmp's snmptranslate loading
+// the same files as the peer, and LookupOidName against the full table.
+//
+// Run: build/native/bench/mib_load_bench [--benchmark_filter=...]
+// Needs the shared test data (VEXTRAL_TESTDATA or ../shared/testdata) and snmptranslate.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mib/mib_loader.h"
+#include "mib/oid_name_table.h"
+#include "platform/text_codec.h"
+#include "shell/app_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TestData(const std::string& relative) {
+  const char* root = std::getenv("VEXTRAL_TESTDATA");
+  return fs::path(root != nullptr ? root : "../shared/testdata") / relative;
+}
+
+struct Collection {
+  std::string label;
+  fs::path dataDir;  // its mibs/ subfolder holds the files
+};
+
+fs::path g_root;
+std::vector<Collection> g_collections;
+
+// libsmi keeps its modules without extension in subfolders: flat, with ".mib" appended.
+void PrepareCollections() {
+  g_root = fs::temp_directory_path() / ("vextral-mib-bench-" + std::to_string(getpid()));
+  fs::remove_all(g_root);
+  Collection libsmi{"libsmi", g_root / "libsmi"};
+  fs::create_directories(libsmi.dataDir / "mibs");
+  for (const auto& entry : fs::recursive_directory_iterator(TestData("mibs-libsmi"))) {
+    if (!entry.is_regular_file()) continue;
+    fs::copy_file(entry.path(), libsmi.dataDir / "mibs" / (entry.path().filename().string() + ".mib"),
+                  fs::copy_options::overwrite_existing);
+  }
+  Collection netsnmp{"netsnmp", g_root / "netsnmp"};
+  fs::create_directories(netsnmp.dataDir);
+  fs::copy(TestData("mibs-netsnmp"), netsnmp.dataDir / "mibs", fs::copy_options::recursive);
+  Collection empty{"empty", g_root / "empty"};
+  fs::create_directories(empty.dataDir / "mibs");
+  g_collections = {libsmi, netsnmp, empty};
+}
+
+void UseCollection(const Collection& collection) {
+  vx::InitAppPathsAt(vx::platform::FromUtf8Lenient(collection.dataDir.string()));
+}
+
+void BM_LoadMibFolder(benchmark::State& state) {
+  const Collection& collection = g_collections[static_cast<size_t>(state.range(0))];
+  UseCollection(collection);
+  for (auto _ : state) vx::LoadMibFolder();
+  state.SetLabel(collection.label + ", " + std::to_string(vx::OidMappingCount()) + " mappings");
+}
+BENCHMARK(BM_LoadMibFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// OIDs of the full libsmi table; the misses are the same OIDs with an instance suffix, the
+// form in which traps carry most of them.
+std::vector<std::wstring> TableOids(bool instance) {
+  UseCollection(g_collections[0]);
+  vx::LoadMibFolder();
+  std::vector<std::wstring> oids;
+  std::lock_guard<std::mutex> hold(vx::MibTableLock);
+  for (const auto& [oid, name] : vx::OidNameTable) oids.push_back(instance ? oid + L".0" : oid);
+  std::sort(oids.begin(), oids.end());
+  return oids;
+}
+
+void LookupLoop(benchmark::State& state, bool instance) {
+  const std::vector<std::wstring> oids = TableOids(instance);
+  size_t i = 0;
+  size_t named = 0;
+  for (auto _ : state) {
+    named += vx::LookupOidName(oids[i]).empty() ? 0 : 1;
+    if (++i == oids.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(named);
+  state.SetLabel(std::to_string(oids.size()) + " OIDs in the table");
+}
+void BM_LookupOidNameHit(benchmark::State& state) { LookupLoop(state, false); }
+void BM_LookupOidNameMiss(benchmark::State& state) { LookupLoop(state, true); }
+BENCHMARK(BM_LookupOidNameHit);
+BENCHMARK(BM_LookupOidNameMiss);
+
+struct ProcessRun {
+  double seconds = 0;
+  long maxRssKb = 0;
+  bool ok = false;
+};
+
+// Runs a program with its output discarded: wall time, and its peak RSS as GNU time reports it
+// (a child's own rusage would carry this process's size across the exec).
+ProcessRun RunProcess(const std::vector<std::string>& command) {
+  const std::string rssFile = (g_root / "maxrss.txt").string();
+  std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", rssFile};
+  argv.insert(argv.end(), command.begin(), command.end());
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::fflush(stdout);
+  ProcessRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (FILE* file = std::fopen(rssFile.c_str(), "r")) {
+    if (std::fscanf(file, "%ld", &run.maxRssKb) != 1) run.maxRssKb = 0;
+    std::fclose(file);
+  }
+  return run;
+}
+
+// The median of five runs (wall time), with the largest peak RSS seen.
+ProcessRun Median(const std::vector<std::string>& argv) {
+  std::vector<ProcessRun> runs;
+  for (int i = 0; i < 5; ++i) runs.push_back(RunProcess(argv));
+  std::sort(runs.begin(), runs.end(),
+            [](const ProcessRun& a, const ProcessRun& b) { return a.seconds < b.seconds; });
+  ProcessRun median = runs[2];
+  for (const ProcessRun& run : runs) median.maxRssKb = std::max(median.maxRssKb, run.maxRssKb);
+  return median;
+}
+
+void CompareWithNetSnmp(const std::string& self) {
+  std::printf("\nWhole-folder load as its own process (median of 5; peak RSS of the process):\n");
+  std::printf("%-8s %8s %12s %12s %14s %12s %8s\n", "folder", "files", "vextral ms", "vextral KB",
+              "snmptranslate", "net-snmp KB", "ratio");
+  const ProcessRun baseline = Median({self, "--load-once", g_collections[2].dataDir.string()});
+  for (size_t c = 0; c < 2; ++c) {
+    const Collection& collection = g_collections[c];
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(collection.dataDir / "mibs")) {
+      files += entry.is_regular_file() ? 1 : 0;
+    }
+    const ProcessRun ours = Median({self, "--load-once", collection.dataDir.string()});
+    const ProcessRun peer = Median({"/usr/bin/snmptranslate", "-m", "ALL", "-M",
+                                    (collection.dataDir / "mibs").string(), "-On",
+                                    "SNMPv2-MIB::sysUpTime"});
+    std::printf("%-8s %8zu %12.1f %12ld %14.1f %12ld %7.1fx%s\n", collection.label.c_str(), files,
+                ours.seconds * 1e3, ours.maxRssKb, peer.seconds * 1e3, peer.maxRssKb,
+                peer.seconds / ours.seconds, ours.ok && peer.ok ? "" : "  (a run failed)");
+  }
+  std::printf("empty folder process: %.1f ms, %ld KB (start-up floor of the figures above)\n",
+              baseline.seconds * 1e3, baseline.maxRssKb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) {
+    vx::InitAppPathsAt(vx::platform::FromUtf8Lenient(argv[2]));
+    vx::LoadMibFolder();
+    std::printf("%d\n", vx::OidMappingCount());
+    return 0;
+  }
+  PrepareCollections();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) CompareWithNetSnmp(std::string(self, static_cast<size_t>(length)));
+  std::error_code ignored;
+  fs::remove_all(g_root, ignored);
+  return 0;
+}

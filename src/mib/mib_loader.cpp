@@ -1,0 +1,135 @@
+#include "mib/mib_loader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "files/text_files.h"
+#include "mib/mib_parser.h"
+#include "mib/oid_name_table.h"
+#include "platform/text_codec.h"
+#include "shell/app_paths.h"
+
+namespace vx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths cross to and from std::filesystem the way the file layer converts them (UTF-8 bytes on
+// POSIX), so a name that is not valid UTF-8 never throws: it just fails to open later.
+#ifdef _WIN32
+fs::path ToFsPath(const std::wstring& path) { return fs::path(path); }
+std::wstring FromFsPath(const fs::path& path) { return path.native(); }
+#else
+fs::path ToFsPath(const std::wstring& path) { return fs::path(platform::ToUtf8(path)); }
+std::wstring FromFsPath(const fs::path& path) { return platform::FromUtf8Lenient(path.native()); }
+#endif
+
+// Calls visit(fullPath, fileName) for each MIB file directly in the folder, in enumeration
+// order. Returns false when the folder cannot be opened or the enumeration fails; an entry
+// that vanished after it was listed is skipped. Throws only what visit or memory throws.
+template <typename Visit>
+bool ForEachMibFile(const std::wstring& folder, Visit visit) {
+  std::error_code error;
+  fs::directory_iterator entries(ToFsPath(folder), error);
+  if (error) return false;
+  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+    if (error) return false;
+    const fs::directory_entry& entry = *entries;
+    const bool regular = entry.is_regular_file(error);  // follows a symbolic link
+    if (error) {
+      if (error == std::errc::no_such_file_or_directory) {
+        error.clear();
+        continue;
+      }
+      return false;
+    }
+    if (!regular) continue;
+    const std::wstring fullPath = FromFsPath(entry.path());
+    if (IsMibFile(fullPath)) visit(fullPath, FromFsPath(entry.path().filename()));
+  }
+  return !error;
+}
+
+bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Where a character sorts among UTF-16 code units. With 16-bit wchar_t that is the unit itself;
+// with 32-bit wchar_t, a character past U+FFFF (a surrogate pair, D800..DBFF first) sorts
+// after U+D7FF and before U+E000, as its first unit would.
+uint32_t Utf16SortWeight(wchar_t c) {
+  const auto value = static_cast<uint32_t>(c);
+  if constexpr (sizeof(wchar_t) > 2) {
+    if (value >= 0xE000 && value <= 0xFFFF) return value + 0x110000;
+  }
+  return value;
+}
+
+bool Utf16Less(const std::wstring& a, const std::wstring& b) {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](wchar_t x, wchar_t y) { return Utf16SortWeight(x) < Utf16SortWeight(y); });
+}
+
+}  // namespace
+
+bool IsMibFile(const std::wstring& path) {
+  size_t extension = std::wstring::npos;
+  for (size_t i = 0; i < path.size() && path[i] != L'\0'; ++i) {
+    if (IsPathSeparator(path[i]) || path[i] == L' ') {
+      extension = std::wstring::npos;
+    } else if (path[i] == L'.') {
+      extension = i;
+    }
+  }
+  if (extension == std::wstring::npos) return false;
+  std::wstring lowered;
+  for (size_t i = extension; i < path.size() && path[i] != L'\0'; ++i) {
+    const wchar_t c = path[i];
+    lowered.push_back(c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c);
+  }
+  return lowered == L".mib" || lowered == L".txt" || lowered == L".my";
+}
+
+void ResolvePendingDefinitions() {
+  for (const auto& [name, definition] : PendingDefinitions) {
+    if (name.empty()) continue;
+    const std::wstring oid = ResolveNameToOid(name);
+    if (!oid.empty()) RecordResolvedName(name, oid);
+  }
+}
+
+void LoadMibFolder() {
+  std::lock_guard<std::mutex> lock(MibTableLock);
+  PendingDefinitions.clear();
+  NameOidTable.clear();
+  OidNameTable.clear();
+  try {
+    const bool complete = ForEachMibFile(
+        AppPaths.mibDir, [](const std::wstring& fullPath, const std::wstring&) {
+          ParseMibFile(fullPath);
+        });
+    if (complete) ResolvePendingDefinitions();
+  } catch (...) {
+    // The tables keep what was stored before the error; the count below says how much.
+  }
+  LogEvent(L"MIBs loaded. OID mappings: " +
+           std::to_wstring(static_cast<int32_t>(OidNameTable.size())));
+}
+
+std::vector<std::wstring> ListMibFiles() {
+  std::vector<std::wstring> names;
+  try {
+    ForEachMibFile(AppPaths.mibDir, [&](const std::wstring&, const std::wstring& fileName) {
+      names.push_back(fileName);
+    });
+  } catch (...) {
+    // The names gathered so far are still listed.
+  }
+  std::sort(names.begin(), names.end(), Utf16Less);
+  return names;
+}
+
+}  // namespace vx

@@ -1,0 +1,24 @@
+// Rebuilds the OID name tables from the MIB files that lie directly in the MIB folder.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// True for paths whose extension (from the last "." of the last component, a "." followed
+// later by a space starting none) is ".mib", ".txt" or ".my" in any letter case.
+bool IsMibFile(const std::wstring& path);
+
+// Empties the tables and parses every MIB file of AppPaths.mibDir in enumeration order, then
+// resolves the collected definitions; all under MibTableLock, which also covers the closing
+// "MIBs loaded. OID mappings: " log line. Never throws.
+void LoadMibFolder();
+
+// Records every pending definition that resolves, in the table's own order. The caller holds
+// MibTableLock.
+void ResolvePendingDefinitions();
+
+// The MIB files' names (without folder), sorted by UTF-16 code unit on both builds. Never throws.
+std::vector<std::wstring> ListMibFiles();
+
+}  // namespace vx

@@ -1,0 +1,32 @@
+// Reads one MIB module and records the object identifiers it assigns to names. A line scanner,
+// not an SMI compiler: it looks for a few definition keywords and "::=" with a braced value.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mib/oid_name_table.h"
+
+namespace vx {
+
+// The whole file as wide text: strict UTF-8, else the ANSI code page; "" when unreadable/empty.
+// A byte-order mark stays as U+FEFF.
+std::wstring ReadMibText(const std::wstring& path);
+std::wstring DecodeMibBytes(std::string_view bytes);
+
+// Scans the file (or an already decoded text) and records its definitions into
+// PendingDefinitions and, for values that are numeric at once, through RecordResolvedName.
+// The caller holds MibTableLock.
+void ParseMibFile(const std::wstring& path);
+void ParseMibBytes(std::string_view bytes);  // the file's bytes, decoded as ReadMibText does
+void ParseMibText(std::wstring_view text);
+
+// The braced value's last two words as parent name and arc; false unless both are usable.
+bool ParseBraceReference(std::wstring_view text, std::wstring& parent, int32_t& arc);
+// The braced value as numeric OID text, or "" (needs at least two arcs).
+std::wstring ParseBraceOid(std::wstring_view text);
+// One word of a braced value: "name(n)" gives n, digits give their number, a leading name that
+// resolves gives its arcs; anything else is ignored.
+void AppendBraceWord(std::wstring_view word, OidArcs& arcs);
+
+}  // namespace vx

@@ -1,0 +1,26 @@
+// Feeds arbitrary bytes through the MIB file scanner (as bytes or decoded) and the resolution
+// pass, then checks that every name the tables hold sits under a numeric OID text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include "mib/mib_loader.h"
+#include "mib/mib_parser.h"
+#include "mib/oid_name_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vx;
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  PendingDefinitions.clear();
+  NameOidTable.clear();
+  OidNameTable.clear();
+  ParseMibBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  ResolvePendingDefinitions();
+  for (const auto& [oid, name] : OidNameTable) {
+    if (oid.empty() || name.empty() || JoinOid(SplitOid(oid)) != oid) std::abort();
+    if (NameOidTable.find(name) == NameOidTable.end()) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mib/mib_parser.h"
+#include "mib/oid_name_table.h"
+#include "platform/text_codec.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+void ClearTables() {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  PendingDefinitions.clear();
+  NameOidTable.clear();
+  OidNameTable.clear();
+}
+
+// "name parent arc" for every pending definition, sorted.
+std::vector<std::wstring> PendingSummary() {
+  std::vector<std::wstring> lines;
+  for (const auto& [name, definition] : PendingDefinitions) {
+    lines.push_back(name + L" " + definition.parent + L" " + std::to_wstring(definition.arc) +
+                    (definition.valid ? L"" : L" invalid"));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// "name=oid" for every name recorded while parsing, sorted.
+std::vector<std::wstring> RecordedSummary() {
+  std::vector<std::wstring> lines;
+  for (const auto& [name, oid] : NameOidTable) lines.push_back(name + L"=" + oid);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+struct ScanCase {
+  const char* name;
+  std::wstring text;
+  std::vector<std::wstring> pending;   // sorted "name parent arc"
+  std::vector<std::wstring> recorded;  // sorted "name=oid"
+};
+
+class MibScan : public ::testing::TestWithParam<ScanCase> {
+ protected:
+  void SetUp() override { ClearTables(); }
+  void TearDown() override { ClearTables(); }
+};
+
+// Decoded text, and the same text as the bytes of a file (scanned without widening when ASCII).
+TEST_P(MibScan, RecordsExactlyTheseDefinitions) {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  ParseMibText(GetParam().text);
+  EXPECT_EQ(PendingSummary(), GetParam().pending);
+  EXPECT_EQ(RecordedSummary(), GetParam().recorded);
+  PendingDefinitions.clear();
+  NameOidTable.clear();
+  OidNameTable.clear();
+  ParseMibBytes(platform::ToUtf8(GetParam().text));
+  EXPECT_EQ(PendingSummary(), GetParam().pending);
+  EXPECT_EQ(RecordedSummary(), GetParam().recorded);
+}
+
+const std::wstring kFooMib =
+    L"FOO-MIB DEFINITIONS ::= BEGIN\n"
+    L"IMPORTS MODULE-IDENTITY, OBJECT-TYPE, enterprises FROM SNMPv2-SMI;\n"
+    L"fooMIB MODULE-IDENTITY\n"
+    L"    LAST-UPDATED \"202401010000Z\"\n"
+    L"    DESCRIPTION \"A small module.\"\n"
+    L"    ::= { enterprises 42 }\n"
+    L"fooObjects OBJECT IDENTIFIER ::= { fooMIB 1 }\n"
+    L"fooStatus OBJECT-TYPE\n"
+    L"    SYNTAX INTEGER { up(1), down(2) }\n"
+    L"    ::= { fooObjects 1 }\n"
+    L"END\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MibScan,
+    ::testing::Values(
+        ScanCase{"FooMibWalkThrough", kFooMib,
+                 {L"fooMIB enterprises 42", L"fooObjects fooMIB 1", L"fooStatus fooObjects 1"},
+                 {}},
+        ScanCase{"NamedNumbersTakeSecondToLastWord",
+                 L"internet OBJECT IDENTIFIER ::= { iso org(3) dod(6) 1 }\n",
+                 {L"internet dod(6) 1"}, {}},
+        ScanCase{"AllNumbersTakeLastTwo", L"x OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 9 }\n",
+                 {L"x 1 9"}, {}},
+        ScanCase{"OneKnownWordIsAnAlias", L"x OBJECT IDENTIFIER ::= { enterprises }\n", {},
+                 {L"x=1.3.6.1.4.1"}},
+        ScanCase{"OneWordDefinedLaterRecordsNothing",
+                 L"x OBJECT IDENTIFIER ::= { later }\n"
+                 L"later OBJECT IDENTIFIER ::= { enterprises 3 }\n",
+                 {L"later enterprises 3"}, {}},
+        ScanCase{"NegativeLastWordFallsBackToTheLeadingName",
+                 L"x OBJECT IDENTIFIER ::= { iso(1) org(3) dod(6) -1 }\n"
+                 L"y OBJECT IDENTIFIER ::= { mib-2 -7 }\n",
+                 {}, {L"x=1.3.6", L"y=1.3.6.1.2.1"}},
+        ScanCase{"NonNumericLastWordIsArcZero", L"x OBJECT IDENTIFIER ::= { enterprises y }\n",
+                 {L"x enterprises 0"}, {}},
+        ScanCase{"ArcPastInt32IsClamped",
+                 L"x OBJECT IDENTIFIER ::= { enterprises 4294967296 }\n",
+                 {L"x enterprises 2147483647"}, {}},
+        ScanCase{"BracesSpanLinesWithComments",
+                 L"x OBJECT IDENTIFIER ::= {\n  enterprises -- vendor\n\n  77\n}\n",
+                 {L"x enterprises 77"}, {}},
+        ScanCase{"AssignmentAndBraceOnDifferentLines",
+                 L"x OBJECT IDENTIFIER ::=\n  { enterprises 1 }\n", {}, {}},
+        ScanCase{"CommentBeforeAssignment",
+                 L"x OBJECT IDENTIFIER -- old -- ::= { y 1 }\n", {}, {}},
+        ScanCase{"LowerCaseKeywordAndKeywordInComment",
+                 L"x object-type\n  ::= { enterprises 1 }\ny -- OBJECT-TYPE\n  ::= { enterprises 2 }\n",
+                 {}, {}},
+        ScanCase{"ByteOrderMarkHidesFirstName",
+                 L"\uFEFFx OBJECT IDENTIFIER ::= { enterprises 1 }\n", {}, {}},
+        ScanCase{"QuoteOrDotInName",
+                 L"\"q OBJECT IDENTIFIER ::= { enterprises 1 }\n"
+                 L"a.b OBJECT IDENTIFIER ::= { enterprises 2 }\n",
+                 {L"a enterprises 2"}, {}},
+        ScanCase{"CrLfAndNoFinalLineEnd",
+                 L"x OBJECT-TYPE\r\n  SYNTAX Integer32\r\n  ::= { enterprises 5 }", {L"x enterprises 5"},
+                 {}},
+        ScanCase{"UnclosedBraceCollectsToEnd",
+                 L"x OBJECT IDENTIFIER ::= { enterprises 5\ny OBJECT-TYPE\nz\n", {}, {}},
+        ScanCase{"BraceBeforeAssignment", L"x OBJECT IDENTIFIER } ::= { enterprises 5 }\n", {},
+                 {}},
+        ScanCase{"LaterDefinitionOfTheSameNameWins",
+                 L"x OBJECT IDENTIFIER ::= { enterprises 1 }\n"
+                 L"x OBJECT IDENTIFIER ::= { enterprises 2 }\n",
+                 {L"x enterprises 2"}, {}},
+        // Every definition macro that assigns an OID names its own definition.
+        ScanCase{"EveryDefinitionMacroNamesItsDefinition",
+                 L"fooStatus OBJECT-TYPE\n  ::= { fooObjects 1 }\n"
+                 L"fooAlarm NOTIFICATION-TYPE\n  OBJECTS { fooStatus }\n  ::= { fooTraps 1 }\n"
+                 L"fooId OBJECT-IDENTITY\n  ::= { fooIds 1 }\n"
+                 L"fooGroup OBJECT-GROUP\n  OBJECTS { fooStatus }\n  ::= { fooGroups 1 }\n"
+                 L"fooNotes NOTIFICATION-GROUP\n  NOTIFICATIONS { fooAlarm }\n"
+                 L"  ::= { fooGroups 2 }\n"
+                 L"fooCompliance MODULE-COMPLIANCE\n  MODULE\n  MANDATORY-GROUPS { fooGroup }\n"
+                 L"  ::= { fooCompliances 1 }\n"
+                 L"fooAgent AGENT-CAPABILITIES\n  SUPPORTS FOO-MIB\n  INCLUDES { fooGroup }\n"
+                 L"  ::= { fooCaps 1 }\n",
+                 {L"fooAgent fooCaps 1", L"fooAlarm fooTraps 1", L"fooCompliance fooCompliances 1",
+                  L"fooGroup fooGroups 1", L"fooId fooIds 1", L"fooNotes fooGroups 2",
+                  L"fooStatus fooObjects 1"},
+                 {}},
+        // A row type after its entry object leaves the entry alone, on one line or several,
+        // even when a member's type is OBJECT IDENTIFIER.
+        ScanCase{"TypeAssignmentsDefineNoOid",
+                 L"fooEntry OBJECT-TYPE\n  INDEX { a }\n  ::= { fooTable 1 }\n"
+                 L"FooEntry ::= SEQUENCE { a Integer32, b DisplayString }\n"
+                 L"barEntry OBJECT-TYPE\n  ::= { barTable 1 }\n"
+                 L"BarEntry ::=\n  SEQUENCE {\n    barId OBJECT IDENTIFIER,\n"
+                 L"    barName ::= { bogus 9 }\n  }\n"
+                 L"BazEntry ::= SEQUENCE\n  {\n    bazId OBJECT IDENTIFIER ::= { bogus 8 }\n  }\n"
+                 L"Mode ::= INTEGER {\n  on(1),\n  off(2) }\n",
+                 {L"barEntry barTable 1", L"fooEntry fooTable 1"}, {}},
+        ScanCase{"TextualConventionEndsThePreviousDefinition",
+                 L"fooStatus OBJECT-TYPE\n  ::= { fooObjects 1 }\n"
+                 L"FooMode ::= TEXTUAL-CONVENTION\n  STATUS current\n"
+                 L"  SYNTAX INTEGER { on(1), off(2) }\n"
+                 L"  ::= { stray 5 }\n"
+                 L"fooMode OBJECT-TYPE\n  SYNTAX FooMode\n  ::= { fooObjects 2 }\n",
+                 {L"fooMode fooObjects 2", L"fooStatus fooObjects 1"}, {}},
+        ScanCase{"OnlyValueNamesNameDefinitions",
+                 L"IMPORTS OBJECT-TYPE FROM SNMPv2-SMI;\n  ::= { enterprises 1 }\n"
+                 L"fooOid OBJECT-TYPE\n  SYNTAX OBJECT IDENTIFIER\n  ::= { fooObjects 3 }\n"
+                 L"MACRO-LIKE OBJECT-TYPE\n  ::= { fooObjects 4 }\n",
+                 {L"fooOid fooObjects 4"}, {}},
+        // Without a name of its own, a definition's first line takes a lone name above it
+        // rather than the previous definition's.
+        ScanCase{"NameOnTheLineAbove",
+                 L"fooMIB MODULE-IDENTITY\n  ::= { enterprises 1 }\n"
+                 L"fooAdmin\n  OBJECT IDENTIFIER ::= { fooMIB 1 }\n"
+                 L"fooEntry -- a row\n\n  OBJECT-TYPE\n  ::= { fooTable 1 }\n",
+                 {L"fooAdmin fooMIB 1", L"fooEntry fooTable 1", L"fooMIB enterprises 1"}, {}},
+        ScanCase{"ModuleHeaderAndMacroTextRecordNothing",
+                 L"SNMPv2-SMI DEFINITIONS ::= BEGIN\n"
+                 L"OBJECT-TYPE MACRO ::=\nBEGIN\n  TYPE NOTATION ::= \"SYNTAX\" Syntax\n"
+                 L"  IndexPart ::= \"INDEX\" \"{\" IndexTypes \"}\"\n"
+                 L"  VALUE NOTATION ::= value (VALUE ObjectName)\nEND\n",
+                 {}, {}}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+struct BraceCase {
+  const char* name;
+  std::wstring text;
+  bool referenceOk;
+  std::wstring parent;
+  int32_t arc;
+  std::wstring oid;  // ParseBraceOid of the same text
+};
+
+class BraceRules : public ::testing::TestWithParam<BraceCase> {
+ protected:
+  void SetUp() override { ClearTables(); }
+  void TearDown() override { ClearTables(); }
+};
+
+TEST_P(BraceRules, ReferenceAndOid) {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  std::wstring parent = L"stale";
+  int32_t arc = 99;
+  EXPECT_EQ(ParseBraceReference(GetParam().text, parent, arc), GetParam().referenceOk);
+  EXPECT_EQ(parent, GetParam().parent);
+  EXPECT_EQ(arc, GetParam().arc);
+  EXPECT_EQ(ParseBraceOid(GetParam().text), GetParam().oid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BraceRules,
+    ::testing::Values(
+        BraceCase{"ParentAndArc", L"::= { mib-2 31 }", true, L"mib-2", 31, L"1.3.6.1.2.1.31"},
+        BraceCase{"NamedNumbers", L"{ iso(1) org(3) dod(6) 1 }", true, L"dod(6)", 1, L"1.3.6.1"},
+        BraceCase{"NoBraces", L"::= mib-2 31", false, L"", -1, L""},
+        BraceCase{"ClosingFirst", L"} mib-2 31 {", false, L"", -1, L""},
+        BraceCase{"OneWord", L"{ internet }", false, L"", -1, L"1.3.6.1"},
+        BraceCase{"UnknownWord", L"{ nowhere }", false, L"", -1, L""},
+        BraceCase{"Empty", L"{ }", false, L"", -1, L""},
+        BraceCase{"NegativeArc", L"{ 1 3 -6 }", false, L"3", -6, L"1.3"},
+        BraceCase{"EmptyParentheses", L"{ a() 5 }", true, L"a()", 5, L""},
+        BraceCase{"NonNumberInParentheses", L"{ x(y) z(2) -1 }", false, L"z(2)", -1, L"0.2"},
+        BraceCase{"NameAfterFirstArcIgnored", L"{ 1 enterprises -1 }", false, L"enterprises", -1,
+                  L""},
+        BraceCase{"TabsAndCommas", L"{\tenterprises,\t9 }", true, L"enterprises,", 9, L""}),
+    [](const ::testing::TestParamInfo<BraceCase>& info) { return std::string(info.param.name); });
+
+class MibFileRead : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    ClearTables();
+  }
+  void TearDown() override {
+    ClearTables();
+    DataFolderTest::TearDown();
+  }
+  std::wstring WriteMib(const std::string& bytes) {
+    const std::wstring path = AppPaths.mibDir + L"/X-MIB.mib";
+    test::WriteBytes(Path(path), bytes);
+    return path;
+  }
+  std::vector<std::wstring> ParseBytes(const std::string& bytes) {
+    const std::wstring path = WriteMib(bytes);
+    ClearTables();
+    std::lock_guard<std::mutex> hold(MibTableLock);
+    ParseMibFile(path);
+    return PendingSummary();
+  }
+};
+
+TEST_F(MibFileRead, DecodesUtf8AndKeepsByteOrderMark) {
+  EXPECT_EQ(ReadMibText(WriteMib("\xEF\xBB\xBFx \xC3\xA9\n")), L"\uFEFFx \u00E9\n");
+  EXPECT_EQ(ReadMibText(WriteMib("")), L"");
+  EXPECT_EQ(ReadMibText(AppPaths.mibDir + L"/missing.mib"), L"");
+}
+
+TEST_F(MibFileRead, InvalidUtf8FallsBackToAnsiForTheWholeFile) {
+  EXPECT_EQ(ReadMibText(WriteMib("\xC3\xA9 caf\xE9")), L"\u00C3\u00A9 caf\u00E9");
+  const std::string latin1 =
+      "x OBJECT-TYPE\n  DESCRIPTION \"Gr\xFC\xDF" "e\"\n  ::= { enterprises 4 }\n";
+  EXPECT_EQ(ParseBytes(latin1), std::vector<std::wstring>{L"x enterprises 4"});
+}
+
+TEST_F(MibFileRead, Utf16FileYieldsNothing) {
+  const std::string ascii = "x OBJECT IDENTIFIER ::= { enterprises 1 }\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : ascii) {
+    utf16.push_back(c);
+    utf16.push_back('\0');
+  }
+  EXPECT_TRUE(ParseBytes(utf16).empty());
+}
+
+TEST_F(MibFileRead, MissingFileRecordsNothing) {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  ParseMibFile(AppPaths.mibDir + L"/missing.mib");
+  EXPECT_TRUE(PendingDefinitions.empty());
+  EXPECT_TRUE(NameOidTable.empty());
+}
+
+// Shapes that would make a careless scanner crash or take quadratic time; each finishes and
+// keeps the definitions that are still well formed.
+TEST_F(MibFileRead, HostileShapesFinish) {
+  const std::string definition = "ok OBJECT IDENTIFIER ::= { enterprises 1 }\n";
+  EXPECT_EQ(ParseBytes(definition + std::string(4 << 20, 'x')),
+            std::vector<std::wstring>{L"ok enterprises 1"});
+  std::string unclosed = definition + "x OBJECT IDENTIFIER ::= {\n";
+  for (int i = 0; i < 200000; ++i) unclosed += "enterprises 2\n";
+  EXPECT_EQ(ParseBytes(unclosed), std::vector<std::wstring>{L"ok enterprises 1"});
+  std::string binary;
+  for (int i = 0; i < (1 << 20); ++i) binary.push_back(static_cast<char>((i * 2654435761u) >> 24));
+  ParseBytes(binary + "\n" + definition);
+  EXPECT_EQ(ParseBytes(std::string(1 << 20, '-')), std::vector<std::wstring>{});
+  std::string typeBlocks;
+  for (int i = 0; i < 100000; ++i) typeBlocks += "T ::=\n";
+  EXPECT_TRUE(ParseBytes(typeBlocks + "T ::= SEQUENCE {\n" + std::string(1 << 20, 'a')).empty());
+}
+
+}  // namespace
+}  // namespace vx
