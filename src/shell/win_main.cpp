@@ -1,11 +1,13 @@
 // The Windows program entry.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "platform/single_instance.h"
 #include "shell/app_paths.h"
 #include "shell/shell_globals.h"
 #include "shell/startup_steps.h"
+#include "shell/win_main_window.h"
 
 namespace vx {
 
@@ -43,15 +45,34 @@ bool AnotherCopyRuns() {
   return true;
 }
 
+// Runs until the quit message (0) or an error (negative).
+void RunMessageLoop() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void RunMainWindow(HINSTANCE instance, int showCode) {
+  RegisterMainWindowClass();
+  mainWindow = CreateMainWindow(instance);
+  if (mainWindow == nullptr) return;
+  ShowWindow(mainWindow, showCode);
+  UpdateWindow(mainWindow);
+  RunMessageLoop();
+}
+
 }  // namespace
 }  // namespace vx
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCode) {
   if (vx::AnotherCopyRuns()) return 0;
   InitCommonControls();
   vx::CreateSharedResources();
   vx::InitAppPaths();
   if (!vx::StartProgramCore()) return 0;
+  vx::RunMainWindow(instance, showCode);
   vx::StopProgramCore();
   vx::ReleaseSharedResources();
   return 0;

@@ -228,6 +228,9 @@ class WineProgram(Program):
         users = self.prefix / "drive_c" / "users"
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
+        # No X display unless a suite brings its own (the GUI suites do): without one the
+        # main window cannot be created and the program ends by itself.
+        self.env.pop("DISPLAY", None)
         # The wineserver must run inside this namespace: it owns the program's sockets.
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -1,0 +1,156 @@
+#include "ui/mib_commands.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commdlg.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "files/text_files.h"
+#include "mib/mib_loader.h"
+#include "shell/app_paths.h"
+#include "shell/shell_globals.h"
+#include "ui/status_window.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kFileBufferChars = 8192;
+// Wine's dialog copies a multiple selection into the buffer without looking at nMaxFile. The
+// room behind nMaxFile takes such an overrun (the file-name field holds at most about 30000
+// characters when typed into), and an answer that overran is then refused, as Windows refuses
+// a selection that does not fit.
+constexpr size_t kOverrunRoom = 65536;
+constexpr wchar_t kMibFilter[] = L"MIB files (*.mib;*.txt)\0*.mib;*.txt;*.my\0All files\0*.*\0";
+
+HWND DialogOwner() { return StatusWindowHandle() != nullptr ? StatusWindowHandle() : mainWindow; }
+
+// The characters of the answer up to and including the NUL that ends its list of texts; the
+// whole buffer's size when that NUL is missing.
+size_t AnswerExtent(const std::vector<wchar_t>& buffer) {
+  for (size_t index = 0; index < buffer.size(); ++index) {
+    const bool endOfText = buffer[index] == L'\0';
+    if (endOfText && (index + 1 == buffer.size() || buffer[index + 1] == L'\0')) return index + 2;
+  }
+  return buffer.size();
+}
+
+// The dialog's answer: one full path, or a folder followed by file names. The buffer ends in
+// NULs the dialog never fills, so every text in it ends inside it.
+bool AskForMibFiles(std::vector<wchar_t>& buffer) {
+  buffer.assign(kFileBufferChars + kOverrunRoom, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = DialogOwner();
+  dialog.lpstrFilter = kMibFilter;
+  dialog.nFilterIndex = 0;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = kFileBufferChars;
+  dialog.lpstrTitle = L"Import MIB files";
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT;
+  return GetOpenFileNameW(&dialog) != 0 && AnswerExtent(buffer) <= kFileBufferChars;
+}
+
+// The NUL-terminated texts of the answer, up to the first empty one.
+std::vector<std::wstring> SplitAnswer(const std::vector<wchar_t>& buffer) {
+  std::vector<std::wstring> texts;
+  size_t start = 0;
+  while (start < buffer.size() && buffer[start] != L'\0') {
+    std::wstring text(buffer.data() + start);
+    start += text.size() + 1;
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Fails for a source that is not a regular file, for source and target being one file, and
+// whenever the system refuses.
+bool CopyIntoMibFolder(const std::wstring& source, const std::wstring& name) {
+  std::error_code error;
+  return fs::copy_file(fs::path(source), fs::path(AppPaths.mibDir + L"\\" + name),
+                       fs::copy_options::overwrite_existing, error) &&
+         !error;
+}
+
+void ImportSingleFile(const std::wstring& path) {
+  const std::wstring name = FileNameOf(path);
+  if (CopyIntoMibFolder(path, name)) {
+    LogEvent(L"MIB imported: " + name);
+  } else {
+    LogEvent(L"MIB import failed.");
+  }
+}
+
+// A file of several that cannot be copied is passed over; the others still come in.
+void ImportFromFolder(const std::wstring& folder, const std::vector<std::wstring>& texts) {
+  for (size_t index = 1; index < texts.size(); ++index) {
+    if (CopyIntoMibFolder(folder + L"\\" + texts[index], texts[index])) {
+      LogEvent(L"MIB imported: " + texts[index]);
+    }
+  }
+}
+
+void ReloadMibNames() {
+  LoadMibFolder();
+  RefreshStatusWindow();
+}
+
+// False when the entry's type cannot be determined for another reason than its absence, or
+// when a MIB file cannot be removed.
+bool RemoveIfMibFile(const fs::directory_entry& entry) {
+  std::error_code error;
+  const fs::file_status status = fs::status(entry.path(), error);
+  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::unknown) {
+    return true;
+  }
+  if (error) return false;
+  if (status.type() != fs::file_type::regular || !IsMibFile(entry.path().wstring())) return true;
+  fs::remove(entry.path(), error);
+  return !error;
+}
+
+bool RemoveMibFiles() {
+  std::error_code error;
+  fs::directory_iterator entries(fs::path(AppPaths.mibDir), error);
+  if (error) return false;
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error || !RemoveIfMibFile(*entries)) return false;
+  }
+  return !error;
+}
+
+}  // namespace
+
+void ImportMibFiles() {
+  std::vector<wchar_t> buffer;
+  if (!AskForMibFiles(buffer)) return;
+  const std::vector<std::wstring> texts = SplitAnswer(buffer);
+  if (texts.size() == 1) {
+    ImportSingleFile(texts[0]);
+  } else if (texts.size() > 1) {
+    ImportFromFolder(texts[0], texts);
+  }
+  ReloadMibNames();
+}
+
+void DeleteAllMibs() {
+  const int answer =
+      MessageBoxW(StatusWindowHandle(), L"Alle MIB Dateien im MIB-Ordner l\u00f6schen?",
+                  L"Delete MIBs", MB_YESNO | MB_ICONEXCLAMATION);
+  if (answer != IDYES) return;
+  LogEvent(RemoveMibFiles() ? L"All MIB files deleted." : L"Delete MIBs failed.");
+  ReloadMibNames();
+}
+
+}  // namespace vx

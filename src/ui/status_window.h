@@ -1,0 +1,14 @@
+// The Status window: server state, forwarding, last trap, folders and the MIB files.
+#pragma once
+#include <windows.h>
+
+namespace vx {
+
+// Opens the window, or brings the open one to the front.
+void OpenStatusWindow();
+// Rebuilds every text and the file list; nothing when the window is closed.
+void RefreshStatusWindow();
+// The open Status window, or null.
+HWND StatusWindowHandle();
+
+}  // namespace vx

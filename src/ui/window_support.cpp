@@ -1,0 +1,55 @@
+#include "ui/window_support.h"
+
+#include "shell/shell_globals.h"
+
+namespace vx::ui {
+
+void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass{};
+  windowClass.style = 0;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kProgramIconId));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = backgroundBrush;
+  windowClass.lpszClassName = className;
+  RegisterClassW(&windowClass);
+}
+
+HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD style, int width,
+                      int height) {
+  return CreateWindowExW(WS_EX_DLGMODALFRAME, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                         width, height, mainWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
+                        DWORD extraStyle, DWORD extendedStyle, int x, int y, int width, int height,
+                        int controlId) {
+  return CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | extraStyle, x, y,
+                         width, height, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void ApplyUiFont(HWND window) {
+  if (uiFont == nullptr) return;
+  const auto font = reinterpret_cast<WPARAM>(uiFont);
+  SendMessageW(window, WM_SETFONT, font, TRUE);
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SETFONT, font, TRUE);
+  }
+}
+
+LRESULT PaintControlWhite(WPARAM deviceContext) {
+  const auto dc = reinterpret_cast<HDC>(deviceContext);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  return reinterpret_cast<LRESULT>(backgroundBrush);
+}
+
+void BringToFront(HWND window) { SetForegroundWindow(window); }
+
+}  // namespace vx::ui

@@ -1,0 +1,309 @@
+// Drives Vextral's windows from outside as a user would: finds them by class or caption, clicks
+// buttons, types into fields, reads texts and pixels, answers the file dialog and message boxes.
+// One command per line on stdin, fields separated by tabs; one answer line per command on
+// stdout. Texts travel as UTF-8 with backslash escapes for \, CR, LF and tab.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    out += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// A top-level window: "#32770:caption" names a dialog by its caption, anything else a class.
+HWND FindTop(const std::string& name) {
+  if (name.rfind("#32770:", 0) == 0) return FindWindowW(L"#32770", Widen(name.substr(7)).c_str());
+  return FindWindowW(Widen(name).c_str(), nullptr);
+}
+
+std::vector<HWND> Children(HWND window) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+HWND ChildAt(HWND window, const std::string& index) {
+  const std::vector<HWND> children = Children(window);
+  const size_t position = static_cast<size_t>(std::atoi(index.c_str()));
+  return position < children.size() ? children[position] : nullptr;
+}
+
+std::wstring WindowText(HWND window) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 255);
+  return name;
+}
+
+struct CountRequest {
+  std::wstring className;
+  int count = 0;
+};
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM context) {
+  auto* request = reinterpret_cast<CountRequest*>(context);
+  if (ClassOf(window) == request->className) ++request->count;
+  return TRUE;
+}
+
+struct MessageBoxRequest {
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+// A message box is a dialog whose text sits in a static control with id 0xFFFF.
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM context) {
+  auto* request = reinterpret_cast<MessageBoxRequest*>(context);
+  if (ClassOf(window) != L"#32770" || WindowText(window) != request->caption) return TRUE;
+  if (GetDlgItem(window, 0xFFFF) == nullptr) return TRUE;
+  request->found = window;
+  return FALSE;
+}
+
+HWND FindMessageBoxNamed(const std::string& caption) {
+  MessageBoxRequest request{Widen(caption)};
+  EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&request));
+  return request.found;
+}
+
+std::string Answer(const std::vector<std::string>& f) {
+  const std::string& command = f[0];
+  auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
+  if (command == "find") {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(FindTop(arg(1)))));
+    return buffer;
+  }
+  if (command == "count") {
+    CountRequest request{Widen(arg(1))};
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&request));
+    return std::to_string(request.count);
+  }
+  if (command == "foreground") {
+    const HWND window = GetForegroundWindow();
+    return window == nullptr ? "" : Escape(Narrow(ClassOf(window)));
+  }
+  if (command == "msgbox") {  // the text of the message box with this caption, or nothing
+    const HWND box = FindMessageBoxNamed(arg(1));
+    return box == nullptr ? "" : Escape(Narrow(WindowText(GetDlgItem(box, 0xFFFF))));
+  }
+  if (command == "answer") {  // presses a message box's button (IDOK 1, IDYES 6, IDNO 7)
+    const HWND box = FindMessageBoxNamed(arg(1));
+    if (box == nullptr) return "error no message box " + arg(1);
+    const HWND button = GetDlgItem(box, std::atoi(arg(2).c_str()));
+    if (button == nullptr) return "error no button " + arg(2);
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return "ok";
+  }
+  HWND top = FindTop(arg(1));
+  if (top == nullptr) return "error no window " + arg(1);
+  if (command == "visible") return IsWindowVisible(top) ? "1" : "0";
+  if (command == "caption") return Escape(Narrow(WindowText(top)));
+  if (command == "rect") {
+    RECT outer{}, client{};
+    GetWindowRect(top, &outer);
+    GetClientRect(top, &client);
+    return std::to_string(outer.left) + " " + std::to_string(outer.top) + " " +
+           std::to_string(outer.right - outer.left) + " " +
+           std::to_string(outer.bottom - outer.top) + " " + std::to_string(client.right) + " " +
+           std::to_string(client.bottom);
+  }
+  if (command == "style") {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%08lx %08lx",
+                  static_cast<unsigned long>(GetWindowLongPtrW(top, GWL_STYLE)),
+                  static_cast<unsigned long>(GetWindowLongPtrW(top, GWL_EXSTYLE)));
+    return buffer;
+  }
+  if (command == "owner") {
+    const HWND owner = GetWindow(top, GW_OWNER);
+    return owner == nullptr ? "" : Escape(Narrow(ClassOf(owner)));
+  }
+  if (command == "tree") {
+    std::string out;
+    size_t index = 0;
+    for (HWND child : Children(top)) {
+      RECT r{};
+      GetWindowRect(child, &r);
+      POINT p{r.left, r.top};
+      ScreenToClient(top, &p);
+      char buffer[160];
+      std::snprintf(buffer, sizeof buffer, "%zu|%s|%d|%08lx|%ld,%ld,%ld,%ld|", index++,
+                    Narrow(ClassOf(child)).c_str(), GetDlgCtrlID(child),
+                    static_cast<unsigned long>(GetWindowLongPtrW(child, GWL_STYLE)), p.x, p.y,
+                    r.right - r.left, r.bottom - r.top);
+      out += buffer + Escape(Narrow(WindowText(child))) + "\x1e";  // one record per child
+    }
+    return out;
+  }
+  if (command == "close") {
+    PostMessageW(top, WM_CLOSE, 0, 0);
+    return "ok";
+  }
+  if (command == "front") {
+    SetForegroundWindow(top);
+    return "ok";
+  }
+  if (command == "pixel") {
+    const HDC dc = GetDC(top);
+    const COLORREF colour = GetPixel(dc, std::atoi(arg(2).c_str()), std::atoi(arg(3).c_str()));
+    ReleaseDC(top, dc);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return buffer;
+  }
+  // Controls: addressed by their place among the window's children (several have id 0) or,
+  // with a leading '#', by control id.
+  const HWND control = arg(2).rfind('#', 0) == 0 ? GetDlgItem(top, std::atoi(arg(2).c_str() + 1))
+                                                 : ChildAt(top, arg(2));
+  if (control == nullptr) return "error no control " + arg(2);
+  DWORD_PTR result = 0;
+  if (command == "click") {
+    // Synchronous: the program has handled the click when the answer comes.
+    if (!SendMessageTimeoutW(control, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 20000, &result)) {
+      return "error click timed out";
+    }
+    return "ok";
+  }
+  if (command == "postclick") {
+    // For buttons that open something modal: the answer comes at once.
+    PostMessageW(control, BM_CLICK, 0, 0);
+    return "ok";
+  }
+  if (command == "text") return Escape(Narrow(WindowText(control)));
+  if (command == "settext") {
+    const std::wstring text = Widen(Unescape(arg(3)));
+    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    return "ok";
+  }
+  if (command == "getcheck") {
+    SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return std::to_string(result);
+  }
+  if (command == "setcheck") {
+    SendMessageTimeoutW(control, BM_SETCHECK, std::atoi(arg(3).c_str()), 0, SMTO_ABORTIFHUNG, 5000,
+                        &result);
+    return "ok";
+  }
+  if (command == "items") {
+    SendMessageTimeoutW(control, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    std::string out;
+    for (DWORD_PTR i = 0; i < result; ++i) {
+      DWORD_PTR length = 0;
+      SendMessageTimeoutW(control, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &length);
+      std::wstring item(length + 1, L'\0');
+      SendMessageTimeoutW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()),
+                          SMTO_ABORTIFHUNG, 5000, &length);
+      item.resize(length);
+      if (i > 0) out += "\\t";
+      out += Escape(Narrow(item));
+    }
+    return out;
+  }
+  if (command == "firstvisibleline") {
+    SendMessageTimeoutW(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return std::to_string(result);
+  }
+  return "error unknown command " + command;
+}
+
+}  // namespace
+
+int main() {
+  char line[65536];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty()) continue;
+    if (text == "quit") break;
+    const std::string answer = Answer(SplitFields(text));
+    std::fputs(answer.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  return 0;
+}
