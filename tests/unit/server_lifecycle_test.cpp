@@ -161,8 +161,9 @@ TEST_F(ServerTest, HundredStartsAndStopsLeaveNothingBehind) {
   EXPECT_EQ(CountMessage("Trap thread stopped."), 101u);
   EXPECT_EQ(CountMessage("Listener thread stopped (UDP 161)."), 101u);
   EXPECT_EQ(CountMessage("Server stopped."), 101u);
-  // A joined thread may still be listed for a moment after its exit.
-  EXPECT_TRUE(WaitUntil([&] { return platform::ThreadCount() == threads; }))
+  // A joined thread may still be listed for a moment after its exit, and one of an earlier
+  // test may have been counted before and be gone now: a leak is any thread more.
+  EXPECT_TRUE(WaitUntil([&] { return platform::ThreadCount() <= threads; }))
       << "threads before: " << *threads << ", after: " << platform::ThreadCount().value_or(0);
   EXPECT_EQ(platform::OpenHandleCount(), handles);
   // Both ports are free again for anyone, which a socket left open would prevent.
