@@ -41,6 +41,12 @@ void InterruptUdpSocket(UdpSocket socket);
 void ReleaseUdpSocket(UdpSocket socket);
 // Both steps at once, for a socket that no other thread uses.
 void CloseUdpSocket(UdpSocket socket);
+// Asks for a receive queue of `bytes` and returns what the system granted (0 when unknown).
+// Linux caps the plain request at net.core.rmem_max; a process allowed to override that
+// (CAP_NET_ADMIN) gets the whole size.
+size_t RequestReceiveBuffer(UdpSocket socket, size_t bytes);
+// The receive queue's current size in the same terms (0 when unknown).
+size_t ReceiveBufferSize(UdpSocket socket);
 // The port the socket is bound to, if any.
 std::optional<uint16_t> LocalPort(UdpSocket socket);
 

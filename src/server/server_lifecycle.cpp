@@ -32,8 +32,26 @@ bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
   return true;
 }
 
-// The one place where the trap socket is opened (its receive buffer size belongs here too).
-bool OpenTrapSocket() { return OpenUdpSocket(trapSocket, TrapPort()); }
+// The operating system's default queue (64 KiB on Windows, about 200 KiB on Linux) overflows
+// within a few hundred traps while the receiver writes; a storm from many devices at once must
+// wait in the queue, not be dropped.
+constexpr size_t kTrapReceiveBuffer = size_t{32} << 20;
+
+// Says once per run of the program that the system granted less, and what that means.
+void ReportSmallReceiveBuffer(size_t granted) {
+  static std::atomic<bool> reported{false};
+  if (granted == 0 || granted >= kTrapReceiveBuffer || reported.exchange(true)) return;
+  LogEvent(L"Warning: UDP 162 receive buffer is " + std::to_wstring(granted / 1024) +
+           L" KiB, less than the " + std::to_wstring(kTrapReceiveBuffer / 1024) +
+           L" KiB asked for; a burst of traps may be dropped.");
+}
+
+// The one place where the trap socket is opened.
+bool OpenTrapSocket() {
+  if (!OpenUdpSocket(trapSocket, TrapPort())) return false;
+  ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(trapSocket.load(), kTrapReceiveBuffer));
+  return true;
+}
 
 void CloseServerSocket(std::atomic<UdpSocket>& socket) {
   platform::CloseUdpSocket(socket.exchange(kInvalidSocket));

@@ -21,6 +21,7 @@ from pathlib import Path
 ARGS = None
 TIMESTAMP = r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}"
 TIMESTAMP_RE = re.compile(TIMESTAMP.encode())
+SMALL_BUFFER_WARNING = "Warning: UDP 162 receive buffer is "
 
 
 def parse_args():
@@ -76,7 +77,11 @@ def log_messages(path):
         match = re.fullmatch(TIMESTAMP.encode() + rb"  (.*)", line, re.S)
         if not match:
             raise AssertionError(f"malformed event-log line: {line!r}")
-        messages.append(match.group(1).decode("latin-1"))
+        message = match.group(1).decode("latin-1")
+        # Said only where the machine's limits or the process's rights cap the trap socket's
+        # queue (a run as an ordinary user); the suites run alike with or without it.
+        if not message.startswith(SMALL_BUFFER_WARNING):
+            messages.append(message)
     return messages
 
 

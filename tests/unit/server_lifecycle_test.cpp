@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process_resources.h"
+#include "server/server_internal.h"
 #include "server_test_support.h"
 
 namespace vx {
@@ -63,6 +64,19 @@ TEST_F(ServerTest, StartAndStopLogTheirLinesInOrder) {
   const Lines all = LogMessages();
   ExpectStopLines(Lines(all.begin() + static_cast<long>(started.size()), all.end()), true);
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"Stop server", L"Start server"}));
+}
+
+// A storm of traps waits in the socket's queue while the receiver writes: the queue is asked to
+// hold 32 MiB, and where the system grants less the log says so.
+TEST_F(ServerTest, TrapSocketQueueIsLargeOrTheShortfallIsLogged) {
+  StartAndWait();
+  const size_t size = platform::ReceiveBufferSize(trapSocket.load());
+  const std::vector<std::string> stored = test::StoredLines(AppPaths.logPath);
+  const bool warned = std::any_of(stored.begin(), stored.end(), [](const std::string& line) {
+    return line.find(test::kSmallBufferWarning) != std::string::npos;
+  });
+  EXPECT_TRUE(size >= (size_t{32} << 20) || warned) << "queue of " << size << " bytes, no warning";
+  StopServer();
 }
 
 TEST_F(ServerTest, StartWhileRunningAndStopWhileStoppedDoNothing) {

@@ -184,13 +184,21 @@ inline const std::regex& TimestampShape() {
   return shape;
 }
 
-// The event-log messages in order, each line checked for its timestamp and two spaces.
+inline constexpr const char* kSmallBufferWarning = "Warning: UDP 162 receive buffer is ";
+
+// The event-log messages in order, each line checked for its timestamp and two spaces. The
+// receive-buffer warning depends on the machine's limits and the process's rights, so it is
+// left out here and checked on its own.
 inline std::vector<std::string> LogMessages() {
   std::vector<std::string> messages;
   for (const std::string& line : StoredLines(AppPaths.logPath)) {
     if (line.size() < 25 || !std::regex_match(line.substr(0, 23), TimestampShape()) ||
         line.compare(23, 2, "  ") != 0) {
       ADD_FAILURE() << "not an event-log line: " << line;
+      continue;
+    }
+    if (line.compare(25, std::string::npos, kSmallBufferWarning, 0,
+                     std::string_view(kSmallBufferWarning).size()) == 0) {
       continue;
     }
     messages.push_back(line.substr(25));

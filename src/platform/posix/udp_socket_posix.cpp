@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 #include "platform/udp_socket.h"
@@ -36,6 +37,21 @@ bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
   }
   const sockaddr_in address = ToSockaddr(local);
   return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+size_t RequestReceiveBuffer(UdpSocket socket, size_t bytes) {
+  const int wanted = bytes > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(bytes);
+  if (::setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0) {
+    ::setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+  }
+  return ReceiveBufferSize(socket);
+}
+
+size_t ReceiveBufferSize(UdpSocket socket) {
+  int size = 0;
+  socklen_t length = sizeof size;
+  if (::getsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUF, &size, &length) != 0) return 0;
+  return static_cast<size_t>(size) / 2;  // Linux reports twice the size, with its overhead
 }
 
 void InterruptUdpSocket(UdpSocket socket) {

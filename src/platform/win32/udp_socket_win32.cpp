@@ -26,6 +26,23 @@ UdpSocket CreateUdpSocket() {
   return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<UdpSocket>(socket);
 }
 
+size_t RequestReceiveBuffer(UdpSocket socket, size_t bytes) {
+  const int wanted = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+  setsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF,
+             reinterpret_cast<const char*>(&wanted), sizeof wanted);
+  return ReceiveBufferSize(socket);
+}
+
+size_t ReceiveBufferSize(UdpSocket socket) {
+  int size = 0;
+  int length = sizeof size;
+  if (getsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size),
+                 &length) != 0) {
+    return 0;
+  }
+  return static_cast<size_t>(size);
+}
+
 bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
   const BOOL on = TRUE;
   // Windows lets an SO_REUSEADDR socket take over a port that another socket holds unless
