@@ -260,7 +260,7 @@ def main():
     parser.add_argument("--wine-prefix")
     parser.add_argument("--no-snmptrapd", action="store_true")
     parser.add_argument("--burst", type=int, default=10000)
-    parser.add_argument("--seconds", type=float, default=2.0)
+    parser.add_argument("--seconds", type=float, default=4.0)
     args = parser.parse_args()
 
     if os.environ.get("VEXTRAL_BENCH_NETNS") != "1":

@@ -5,23 +5,26 @@
 namespace vx {
 
 std::string EncodeFileText(std::wstring_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() + text.size() / 16 + 2);
+  // Sized for the worst case first and written through a pointer: this runs twice per trap.
+  std::string bytes(text.size() * 2, '\0');
+  char* out = bytes.data();
   for (size_t i = 0; i < text.size(); ++i) {
     const auto unit = static_cast<char32_t>(text[i]);
     if (unit == U'\n') {
-      bytes += "\r\n";
+      *out++ = '\r';
+      *out++ = '\n';
     } else if (unit <= 0xFF) {
-      bytes.push_back(static_cast<char>(unit));
+      *out++ = static_cast<char>(unit);
     } else {
       // A UTF-16 surrogate pair is one character, so one replacement.
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
         const auto next = static_cast<char32_t>(text[i + 1]);
         if (next >= 0xDC00 && next <= 0xDFFF) ++i;
       }
-      bytes.push_back('?');
+      *out++ = '?';
     }
   }
+  bytes.resize(static_cast<size_t>(out - bytes.data()));
   return bytes;
 }
 

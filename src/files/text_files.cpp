@@ -1,7 +1,5 @@
 #include "files/text_files.h"
 
-#include <cstdio>
-
 #include "files/file_encoding.h"
 #include "files/file_lock.h"
 #include "platform/clock.h"
@@ -12,11 +10,37 @@ namespace vx {
 
 std::mutex FileLock;
 
+namespace {
+
+void AppendDigits(std::wstring& text, unsigned value, int width) {
+  wchar_t digits[10];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+  }
+  text.append(digits, static_cast<size_t>(width));
+}
+
+}  // namespace
+
 std::wstring FormatTimestamp() {
+  // "%04u-%02u-%02u %02u:%02u:%02u.%03u", written out: it is taken twice per trap.
   const platform::LocalTime now = platform::LocalTimeNow();
-  wchar_t text[32];
-  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u.%03u", now.year, now.month, now.day,
-                now.hour, now.minute, now.second, now.milliseconds);
+  std::wstring text;
+  text.reserve(23);
+  AppendDigits(text, now.year % 10000, 4);
+  text.push_back(L'-');
+  AppendDigits(text, now.month, 2);
+  text.push_back(L'-');
+  AppendDigits(text, now.day, 2);
+  text.push_back(L' ');
+  AppendDigits(text, now.hour, 2);
+  text.push_back(L':');
+  AppendDigits(text, now.minute, 2);
+  text.push_back(L':');
+  AppendDigits(text, now.second, 2);
+  text.push_back(L'.');
+  AppendDigits(text, now.milliseconds, 3);
   return text;
 }
 

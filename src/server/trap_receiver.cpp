@@ -17,25 +17,33 @@ namespace {
 // Every UDP payload over IPv4 fits.
 constexpr size_t kTrapBufferSize = 65535;
 
+// The records list and the entry text live as long as the thread, so that their storage is
+// reused from one datagram to the next.
+struct TrapScratch {
+  std::vector<VarbindRecord> records;
+  std::wstring entry;
+};
+
 void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sender,
-                std::vector<VarbindRecord>& records) {
+                TrapScratch& scratch) {
   const std::wstring senderText = platform::Ipv4ToText(sender.address);
   lastTrapTick.exchange(platform::TickCount64());
   SetLastTrapSource(senderText + L":" + std::to_wstring(sender.port));
 
   // The entry's time is the moment handling began, before decoding.
-  std::wstring entry = FormatTimestamp();
+  std::wstring& entry = scratch.entry;
+  entry.clear();
+  entry += FormatTimestamp();
   entry += L"       FROM: ";
   entry += senderText;
   entry += L"\r\n";
-  const bool decoded = DecodeTrap(data, length, records);
-  entry += FormatVarbindBlock(records, decoded);
+  const bool decoded = DecodeTrap(data, length, scratch.records);
+  FormatVarbindBlock(scratch.records, decoded, entry);
   entry += L"\r\n";
   AppendLine(AppPaths.journalPath, entry);
 
   LogEvent(L"Trap received (" + senderText + L").");
   ForwardTrap(data, length);
-  records.clear();
 }
 
 }  // namespace
@@ -45,10 +53,10 @@ void TrapReceiver(unsigned run) {
   {
     // Allocated once per thread and reused for every datagram.
     std::array<uint8_t, kTrapBufferSize> buffer;
-    std::vector<VarbindRecord> records;
+    TrapScratch scratch;
     RunReceiveLoop(trapSocket, buffer.data(), buffer.size(), run,
-                   [&records](const uint8_t* data, size_t length, platform::Ipv4Endpoint sender) {
-                     HandleTrap(data, length, sender, records);
+                   [&scratch](const uint8_t* data, size_t length, platform::Ipv4Endpoint sender) {
+                     HandleTrap(data, length, sender, scratch);
                    });
   }
   LogEvent(L"Trap thread stopped.");
