@@ -7,7 +7,7 @@ VEXTRAL_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps imagemagick
   snmp snmptrapd libsnmp-dev
   clang libclang-rt-14-dev
-  python3 iproute2 util-linux procps
+  python3 iproute2 util-linux procps coreutils time
 )
 
 vextral_install_missing() {
