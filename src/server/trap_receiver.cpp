@@ -1,5 +1,6 @@
 // The thread that receives traps on UDP 162: journal entry, event-log line, forwarding.
 #include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,14 @@
 #include "server/receive_loop.h"
 #include "server/server.h"
 #include "server/server_internal.h"
+#include "server/server_test_seam.h"
 #include "shell/app_paths.h"
 #include "snmp/trap_decoder.h"
 
 namespace vx {
 namespace {
+
+std::atomic<uint64_t> handledTraps{0};
 
 // Every UDP payload over IPv4 fits.
 constexpr size_t kTrapBufferSize = 65535;
@@ -44,9 +48,12 @@ void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sende
 
   LogEvent(L"Trap received (" + senderText + L").");
   ForwardTrap(data, length);
+  handledTraps.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
+
+uint64_t HandledTrapCountForTest() { return handledTraps.load(std::memory_order_acquire); }
 
 void TrapReceiver(unsigned run) {
   LogEvent(L"Trap thread started (UDP 162).");

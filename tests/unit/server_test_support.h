@@ -260,6 +260,7 @@ class ServerTest : public DataFolderTest {
     ASSERT_NE(agentPort_, 0);
     ASSERT_NE(trapPort_, agentPort_);
     SetServerPortsForTest(trapPort_, agentPort_);
+    handledBefore_ = HandledTrapCountForTest();
     forwardingEnabled.store(false);
     SetForwardingTarget(L"127.0.0.1", 162);
   }
@@ -292,12 +293,18 @@ class ServerTest : public DataFolderTest {
   }
 
   // Waits until the event log names `count` received traps (each journaled just before).
-  static bool WaitForTraps(size_t count) {
-    return WaitUntil([&] { return CountMessagesStartingWith("Trap received (") >= count; });
+  // Waits until `count` datagrams of this test have been handled to the end, their forwarding
+  // attempt included, so that a setting changed afterwards applies only to later ones.
+  bool WaitForTraps(size_t count) const {
+    return WaitUntil([&] {
+      return CountMessagesStartingWith("Trap received (") >= count &&
+             HandledTrapCountForTest() - handledBefore_ >= count;
+    });
   }
 
   uint16_t trapPort_ = 0;
   uint16_t agentPort_ = 0;
+  uint64_t handledBefore_ = 0;
 };
 
 }  // namespace vx::test
