@@ -109,11 +109,14 @@ class Session:
         self.log_path = self.data_dir / "log.txt"
         self.journal_path = self.data_dir / "SNMP.txt"
         self.config_path = self.data_dir / "config.xml"
+        self._start_driver()
+        return self
+
+    def _start_driver(self):
         driver = build_dir() / "tests" / "e2e" / "vextral_gui_driver.exe"
         self.driver = subprocess.Popen(["wine", str(driver)], env=self.env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                        text=True, encoding="utf-8", bufsize=1)
-        return self
 
     def __exit__(self, exc_type, *exc):
         if exc_type is not None:
@@ -176,16 +179,28 @@ class Session:
 
     # -- the driver ---------------------------------------------------------------------------
     def command(self, *fields):
-        self.driver.stdin.write("\t".join(escape(str(f)) if i == 3 else str(f)
-                                          for i, f in enumerate(fields)) + "\n")
-        self.driver.stdin.flush()
-        answer = self.driver.stdout.readline()
+        line = "\t".join(escape(str(f)) if i == 3 else str(f) for i, f in enumerate(fields)) + "\n"
+        answer = self._ask(line)
+        if not answer:
+            # A driver started while Wine still brings up the session's desktop can end at
+            # once on a loaded machine; its commands hold no state, so a new one takes over.
+            self.driver.wait(timeout=10)
+            self._start_driver()
+            answer = self._ask(line)
         if not answer:
             raise AssertionError("the GUI driver ended")
         answer = answer.rstrip("\n")
         if answer.startswith("error "):
             raise LookupError(answer)
         return answer
+
+    def _ask(self, line):
+        try:
+            self.driver.stdin.write(line)
+            self.driver.stdin.flush()
+        except (BrokenPipeError, OSError):
+            return ""
+        return self.driver.stdout.readline()
 
     def exists(self, window):
         return self.command("find", window) != "0"
