@@ -68,15 +68,9 @@ def unescape(text):
 
 
 def wait_until(probe, timeout=15.0, interval=0.1, what="condition"):
-    """Polls probe() until it returns something true; fails the test after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout}s waiting for {what}")
-        time.sleep(interval)
+    """Polls probe() until it returns something true; fails the test after timeout seconds.
+    The harness's own wait, with the slower pace that window round trips under Wine want."""
+    return e2e.wait_for(probe, timeout=timeout, interval=interval, what=what)
 
 
 class Session:
