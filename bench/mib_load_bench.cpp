@@ -3,7 +3,7 @@
 // the same files as the peer, and LookupOidName against the full table.
 //
 // Run: build/native/bench/mib_load_bench [--benchmark_filter=...]
-// Needs the shared test data (VEXTRAL_TESTDATA or ../shared/testdata) and snmptranslate.
+// Needs the tree's test data (tests/data, or VEXTRAL_TESTDATA) and snmptranslate.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 fs::path TestData(const std::string& relative) {
   const char* root = std::getenv("VEXTRAL_TESTDATA");
-  return fs::path(root != nullptr ? root : "../shared/testdata") / relative;
+  return fs::path(root != nullptr ? root : VEXTRAL_TESTDATA_DIR) / relative;
 }
 
 struct Collection {

@@ -18,7 +18,7 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-DATAGRAMS = ROOT.parent / "shared" / "testdata" / "traps" / "datagrams.tsv"
+DATAGRAMS = ROOT / "tests" / "data" / "traps" / "datagrams.tsv"
 LABELS = ["v2c-linkUp-mibnames", "v1-linkDown-ifIndex3", "v2c-alltypes"]
 TRAPD_PORT = 11162
 TIME_BUDGET = 110  # seconds per receiver, searches included

@@ -99,7 +99,7 @@ def snmp_commands():
         label, command = line.split("\t", 1)
         args = shlex.split(command)
         args = ["udp:127.0.0.1:162" if a == "udp:127.0.0.1:16200" else a for a in args]
-        args = [str(Path(e2e.ARGS.testdata) / "mibs") if a == "../shared/testdata/mibs" else a
+        args = [str(Path(e2e.ARGS.testdata) / "mibs") if a == "tests/data/mibs" else a
                 for a in args]
         commands[label] = args
     return commands

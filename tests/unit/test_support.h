@@ -1,4 +1,4 @@
-// Shared helpers of the unit tests: a fresh data folder per test and the shared test data.
+// Shared helpers of the unit tests: a fresh data folder per test and the tree's test data.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,10 +14,11 @@
 
 namespace vx::test {
 
-// The shared test data folder, as the program under test must name it (a Z: path under Wine).
+// The tree's test data folder (tests/data, or VEXTRAL_TESTDATA), as the program under test must
+// name it (a Z: path under Wine).
 inline std::filesystem::path TestDataPath(const std::string& relative) {
   const char* root = std::getenv("VEXTRAL_TESTDATA");
-  std::string path = std::string(root != nullptr ? root : "../shared/testdata") + "/" + relative;
+  std::string path = std::string(root != nullptr ? root : VEXTRAL_TESTDATA_DIR) + "/" + relative;
 #ifdef _WIN32
   if (!path.empty() && path[0] == '/') path = "Z:" + path;
 #endif
