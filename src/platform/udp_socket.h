@@ -23,8 +23,10 @@ struct Ipv4Endpoint {
 
 // How a bound socket shares its port with other sockets.
 enum class PortSharing {
-  kReuseAddress,  // SO_REUSEADDR set to 1 (its result ignored), as the server binds
-  kExclusive,     // no sharing at all: holds the port against any later bind
+  kExclusive,     // no sharing at all: holds the port against any later bind, and fails where
+                  // any other socket holds it (Windows: SO_EXCLUSIVEADDRUSE; Linux: no option)
+  kReuseAddress,  // SO_REUSEADDR set to 1 (its result ignored): shares the port with other
+                  // sockets that set it too, as many programs bind
 };
 
 // An unbound socket, or kInvalidSocket.

@@ -18,13 +18,15 @@ constexpr unsigned kThreadJoinTimeoutMs = 1500;
 platform::WorkerThread trapThread;
 platform::WorkerThread agentThread;
 
-// A socket bound to the port on every IPv4 interface, with SO_REUSEADDR; false (and the
-// reference left invalid) when it cannot be created or bound.
+// A socket bound to the port on every IPv4 interface, for this process alone: a port that
+// another socket holds, even one that offers to share it, fails the bind instead of splitting
+// the datagrams between the two. False (and the reference left invalid) when it cannot be
+// created or bound.
 bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
   const UdpSocket opened = platform::CreateUdpSocket();
   if (opened == kInvalidSocket) return false;
   if (!platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
-                               platform::PortSharing::kReuseAddress)) {
+                               platform::PortSharing::kExclusive)) {
     platform::CloseUdpSocket(opened);
     return false;
   }

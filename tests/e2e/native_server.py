@@ -216,30 +216,62 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(
             self, log, [RECEIVED, "Forwarding failed (sendto error)."] * 2)
 
-    def test_taken_trap_port_abandons_the_start(self):
-        holder = traffic.hold_port(162)
+    def new_program_with_port_taken(self, port, share):
+        """A fresh program (for one subtest) and a holder of the port (see hold_port)."""
+        self.program = e2e.NativeProgram()
+        self.addCleanup(self.program.cleanup)
+        holder = traffic.hold_port(port, share)
         self.addCleanup(holder.close)
-        self.program.start()
-        self.program.wait_for_log(
-            "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
-        # UDP 161 was not opened either.
-        traffic.hold_port(161).close()
+        return holder
+
+    def test_taken_trap_port_abandons_the_start(self):
+        # A holder that keeps the port to itself, and one that offers to share it: neither
+        # lets the server in, so no trap is split between the two.
+        for share in (False, True):
+            with self.subTest(share=share):
+                holder = self.new_program_with_port_taken(162, share)
+                self.program.start()
+                self.program.wait_for_log(
+                    "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
+                # UDP 161 was not opened either.
+                traffic.hold_port(161).close()
+                log = self.stop()
+                self.assertIn(b"the server did not start", self.program.process.stderr.read())
+                self.assertEqual(log, [
+                    "Starting server...",
+                    "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
+                self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+                holder.close()
+
+    def test_second_copy_with_its_own_data_folder_cannot_share_the_ports(self):
+        self.start()
+        second = e2e.NativeProgram()
+        self.addCleanup(second.cleanup)
+        second.start()
+        second.wait_for_log("Bind failed on UDP 162 (Traps). Run as admin or free the port.")
+        self.assertEqual(second.stop(), 0)
+        # Every trap reaches the first copy, which runs on undisturbed.
+        for number in range(1, 4):
+            e2e.send_udp(b"trap %d" % number)
+            self.wait_for_traps(number)
         log = self.stop()
-        self.assertIn(b"the server did not start", self.program.process.stderr.read())
-        self.assertEqual(log, ["Starting server...",
-                               "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
-        self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
+        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+        self.assertEqual(e2e.read_bytes(second.journal_path), b"")
 
     def test_taken_agent_port_leaves_traps_running(self):
-        holder = traffic.hold_port(161)
-        self.addCleanup(holder.close)
-        self.start(with_listener=False)
-        e2e.send_udp(self.datagrams["v2c-coldStart-minimal"])
-        self.wait_for_traps(1)
-        log = self.stop()
-        traffic.assert_journal_bytes(self, self.program.journal_path,
-                                     [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
-        traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+        for share in (False, True):
+            with self.subTest(share=share):
+                holder = self.new_program_with_port_taken(161, share)
+                self.start(with_listener=False)
+                e2e.send_udp(self.datagrams["v2c-coldStart-minimal"])
+                self.wait_for_traps(1)
+                log = self.stop()
+                traffic.assert_journal_bytes(
+                    self, self.program.journal_path,
+                    [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
+                traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+                holder.close()
 
 
 if __name__ == "__main__":

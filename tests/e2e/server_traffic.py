@@ -136,9 +136,12 @@ def forwarding_config(ip, port, enabled=1):
             f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode()
 
 
-def hold_port(port):
-    """A socket holding UDP port on every interface (no SO_REUSEADDR), like another program."""
+def hold_port(port, share=False):
+    """A socket holding UDP port on every interface, like another program: for itself alone, or
+    (share) with SO_REUSEADDR, which offers the port to any later bind that sets it too."""
     holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    if share:
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     holder.bind(("0.0.0.0", port))
     return holder
 

@@ -121,7 +121,9 @@ class WindowsServer(unittest.TestCase):
 
     def test_taken_trap_port_abandons_the_start_and_the_button_retries(self):
         session = self.open_session("server-162-taken")
-        holder = traffic.hold_port(162)
+        # A holder that offers to share the port: the program's exclusive bind still fails,
+        # where a bind with SO_REUSEADDR would join it and split the traps between the two.
+        holder = traffic.hold_port(162, share=True)
         session.start_program()
         self.wait_for_log(session,
                           "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
@@ -140,7 +142,7 @@ class WindowsServer(unittest.TestCase):
 
     def test_taken_agent_port_leaves_traps_running(self):
         session = self.open_session("server-161-taken")
-        holder = traffic.hold_port(161)
+        holder = traffic.hold_port(161, share=True)
         self.addCleanup(holder.close)
         self.start(session)
         self.assertEqual(session.start_caption(), "Stop server")
