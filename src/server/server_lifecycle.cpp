@@ -51,6 +51,8 @@ void ReportSmallReceiveBuffer(size_t granted) {
 // The one place where the trap socket is opened.
 bool OpenTrapSocket() {
   if (!OpenUdpSocket(trapSocket, TrapPort())) return false;
+  // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
+  platform::DisableMulticastLoopback(trapSocket.load());
   ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(trapSocket.load(), kTrapReceiveBuffer));
   return true;
 }
@@ -83,6 +85,10 @@ void StartServer() {
     LogEvent(L"Failed to create forwarding socket.");
     return;
   }
+  // A copy sent to a multicast group that a socket of this host has joined would otherwise be
+  // delivered to the trap socket too, received, forwarded again and so on without end. Where
+  // the system refuses the option the group simply gets the copy; nothing else changes.
+  platform::DisableMulticastLoopback(forward);
   forwardSocket.store(forward);
 
   if (!OpenTrapSocket()) {

@@ -1,7 +1,6 @@
 """The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
 on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
 import socket
-import subprocess
 import threading
 import time
 import unittest
@@ -11,7 +10,6 @@ import server_traffic as traffic
 
 CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 RECEIVED = "Trap received (127.0.0.1)."
-OWN_ADDRESS = "192.0.2.55"  # documentation range, given to this namespace only
 
 
 def request_id_span(message):
@@ -191,24 +189,38 @@ class HeadlessServer(unittest.TestCase):
 
     def test_forwarding_to_an_own_address_is_skipped_with_one_warning(self):
         # An address of this host other than loopback (added to this namespace's lo).
-        subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
-        self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
-        self.check_loop_guard(OWN_ADDRESS)
+        traffic.add_own_address(self)
+        self.check_loop_guard(traffic.OWN_ADDRESS)
 
     def test_own_address_on_another_port_is_forwarded(self):
-        subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
-        self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
-        listener = e2e.udp_listener(host=OWN_ADDRESS)
+        traffic.add_own_address(self)
+        listener = e2e.udp_listener(host=traffic.OWN_ADDRESS)
         self.addCleanup(listener.close)
-        self.start(traffic.forwarding_config(OWN_ADDRESS, listener.getsockname()[1]))
+        self.start(traffic.forwarding_config(traffic.OWN_ADDRESS, listener.getsockname()[1]))
         e2e.send_udp(b"relayed")
         self.assertEqual(listener.recvfrom(100)[0], b"relayed")
         log = self.stop("Config loaded.")
         traffic.assert_server_run(self, log, [RECEIVED])
 
+    def test_forwarding_to_a_group_on_the_trap_port_is_sent_and_not_looped_back(self):
+        # A group address cannot be this host's own: the copies leave, and although the host
+        # is a member of the group, none comes back to the trap socket.
+        route = traffic.MulticastRoute(self)
+        self.start(traffic.forwarding_config(traffic.GROUP, 162))
+        payloads = [b"trap 1", b"trap 2"]
+        for number, payload in enumerate(payloads, 1):
+            e2e.send_udp(payload)
+            self.assertEqual(route.sent_to_group(162, 1), [payload])
+            self.wait_for_traps(number)
+        self.assertTrue(route.nothing_more_sent(162))
+        log = self.stop("Config loaded.")
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 2)
+        traffic.assert_server_run(self, log, [RECEIVED] * 2)
+
     def test_send_errors_are_logged_per_datagram(self):
-        # Broadcast without the broadcast option: the system refuses every send.
-        self.start(traffic.forwarding_config("255.255.255.255", 9))
+        # Broadcast without the broadcast option: the system refuses every send. On the trap
+        # port too: a broadcast address is not one of this host's, so it is tried, not skipped.
+        self.start(traffic.forwarding_config("255.255.255.255", 162))
         for number in range(1, 3):
             e2e.send_udp(b"x")
             self.program.wait_for_log("Forwarding failed (sendto error).", count=number)
