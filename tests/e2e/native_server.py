@@ -139,6 +139,19 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(forwarded[:start] + forwarded[end:], recorded[:start] + recorded[end:])
         self.stop("Config loaded.")
 
+    def test_port_after_a_no_break_space_is_read(self):
+        # The runtime's number reading skips every white space, U+00A0 too.
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        port = listener.getsockname()[1]
+        self.start(traffic.forwarding_config("127.0.0.1", f"\u00a0{port}"))
+        e2e.send_udp(b"relayed")
+        self.assertEqual(listener.recvfrom(100)[0], b"relayed")
+        log = self.stop("Config loaded.")
+        traffic.assert_server_run(self, log, [RECEIVED])
+        self.assertIn(f"<forwardingPort>{port}</forwardingPort>".encode(),
+                      self.program.config_path.read_bytes())
+
     def test_two_senders_at_once(self):
         listener = e2e.udp_listener()
         self.addCleanup(listener.close)

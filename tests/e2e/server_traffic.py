@@ -136,10 +136,11 @@ def assert_journal_bytes(test, path, expected_entries):
 
 
 def forwarding_config(ip, port, enabled=1):
-    """config.xml with forwarding to ip:port (on unless enabled is 0)."""
+    """config.xml with forwarding to ip:port (on unless enabled is 0), stored as the program
+    stores text: one byte per character."""
     return (f"<config>\r\n  <forwardingEnabled>{enabled}</forwardingEnabled>\r\n"
             f"  <forwardingIp>{ip}</forwardingIp>\r\n"
-            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode()
+            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode("latin-1")
 
 
 def hold_port(port, share=False):
