@@ -1,6 +1,7 @@
 // The one number reader for everything the user or a file supplies (ports, MIB arcs): the C
 // runtime's _wtoi rules, written out so both builds agree.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -10,9 +11,29 @@ namespace vx {
 // no digits give 0; a value past the signed 32-bit range gives the nearest bound.
 int32_t WtoiRules(std::wstring_view text);
 
-// White space as iswspace classes it in the "C" locale, the same on both builds.
+// White space as Windows classes it for the C runtime's iswspace: the character type class
+// C1_SPACE (GetStringTypeW), the same 25 characters as Unicode's White_Space. (Wine's msvcrt
+// answers from a table of its own that leaves out U+0085; the class holds it.) Listed here so
+// that both builds skip the same characters.
+// clang-format off
+inline constexpr std::array<char32_t, 25> kWideSpaces = {
+    0x0009, 0x000A, 0x000B, 0x000C, 0x000D,  // tab, line feed, vertical tab, form feed, CR
+    0x0020, 0x0085, 0x00A0, 0x1680,          // space, next line, no-break space, Ogham mark
+    0x2000, 0x2001, 0x2002, 0x2003, 0x2004,  // en quad ... hair space
+    0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,
+    0x2028, 0x2029,                          // line and paragraph separators
+    0x202F, 0x205F, 0x3000,                  // narrow no-break, mathematical, ideographic
+};
+// clang-format on
+
 constexpr bool IsWideSpace(wchar_t c) {
-  return c == L' ' || (c >= L'\t' && c <= L'\r');
+  const auto code = static_cast<uint32_t>(c);
+  // Nearly every character met is ASCII: answered without the list.
+  if (code < 0x80) return code == 0x20 || (code >= 0x09 && code <= 0x0D);
+  for (const char32_t space : kWideSpaces) {
+    if (space == code) return true;
+  }
+  return false;
 }
 
 }  // namespace vx

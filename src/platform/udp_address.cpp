@@ -1,4 +1,7 @@
 // The parts of the UDP layer that are the same on every system.
+#include <algorithm>
+#include <vector>
+
 #include "platform/text_codec.h"
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -21,12 +24,9 @@ void CloseUdpSocket(UdpSocket socket) {
 }
 
 bool IsLocalAddress(uint32_t address) {
-  // The system accepts a bind only to an address of its own; nothing is sent.
-  const UdpSocket probe = CreateUdpSocket();
-  if (probe == kInvalidSocket) return false;
-  const bool local = BindUdpSocket(probe, Ipv4Endpoint{address, 0}, PortSharing::kExclusive);
-  CloseUdpSocket(probe);
-  return local;
+  std::vector<uint32_t> addresses;
+  if (!InterfaceAddresses(addresses)) return false;
+  return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
 }
 
 }  // namespace vx::platform

@@ -23,8 +23,10 @@ struct Ipv4Endpoint {
 
 // How a bound socket shares its port with other sockets.
 enum class PortSharing {
-  kReuseAddress,  // SO_REUSEADDR set to 1 (its result ignored), as the server binds
-  kExclusive,     // no sharing at all: holds the port against any later bind
+  kExclusive,     // no sharing at all: holds the port against any later bind, and fails where
+                  // any other socket holds it (Windows: SO_EXCLUSIVEADDRUSE; Linux: no option)
+  kReuseAddress,  // SO_REUSEADDR set to 1 (its result ignored): shares the port with other
+                  // sockets that set it too, as many programs bind
 };
 
 // An unbound socket, or kInvalidSocket.
@@ -41,6 +43,11 @@ void InterruptUdpSocket(UdpSocket socket);
 void ReleaseUdpSocket(UdpSocket socket);
 // Both steps at once, for a socket that no other thread uses.
 void CloseUdpSocket(UdpSocket socket);
+// Keeps multicast datagrams that this host sends from being delivered to its own sockets:
+// IP_MULTICAST_LOOP set to 0. Linux applies the option to what the socket sends, Winsock to
+// what it receives, so a socket that sends and one that receives both set it. False when the
+// system refuses the option.
+bool DisableMulticastLoopback(UdpSocket socket);
 // Asks for a receive queue of `bytes` and returns what the system granted (0 when unknown).
 // Linux caps the plain request at net.core.rmem_max; a process allowed to override that
 // (CAP_NET_ADMIN) gets the whole size.
@@ -74,7 +81,8 @@ std::wstring Ipv4ToText(uint32_t address);
 // Reads dotted decimal text as the system's inet_pton does, after converting the text (up to
 // its first NUL) to the ANSI code page. False for anything else (names, IPv6, empty text).
 bool ParseIpv4(std::wstring_view text, uint32_t& address);
-// Whether the address belongs to this host (a socket can be bound to it).
+// Whether the address is assigned to one of this host's interfaces (read afresh at every call).
+// Multicast and broadcast addresses never are, although a socket can be bound to them.
 bool IsLocalAddress(uint32_t address);
 
 }  // namespace vx::platform

@@ -18,13 +18,15 @@ constexpr unsigned kThreadJoinTimeoutMs = 1500;
 platform::WorkerThread trapThread;
 platform::WorkerThread agentThread;
 
-// A socket bound to the port on every IPv4 interface, with SO_REUSEADDR; false (and the
-// reference left invalid) when it cannot be created or bound.
+// A socket bound to the port on every IPv4 interface, for this process alone: a port that
+// another socket holds, even one that offers to share it, fails the bind instead of splitting
+// the datagrams between the two. False (and the reference left invalid) when it cannot be
+// created or bound.
 bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
   const UdpSocket opened = platform::CreateUdpSocket();
   if (opened == kInvalidSocket) return false;
   if (!platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
-                               platform::PortSharing::kReuseAddress)) {
+                               platform::PortSharing::kExclusive)) {
     platform::CloseUdpSocket(opened);
     return false;
   }
@@ -49,6 +51,8 @@ void ReportSmallReceiveBuffer(size_t granted) {
 // The one place where the trap socket is opened.
 bool OpenTrapSocket() {
   if (!OpenUdpSocket(trapSocket, TrapPort())) return false;
+  // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
+  platform::DisableMulticastLoopback(trapSocket.load());
   ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(trapSocket.load(), kTrapReceiveBuffer));
   return true;
 }
@@ -81,6 +85,10 @@ void StartServer() {
     LogEvent(L"Failed to create forwarding socket.");
     return;
   }
+  // A copy sent to a multicast group that a socket of this host has joined would otherwise be
+  // delivered to the trap socket too, received, forwarded again and so on without end. Where
+  // the system refuses the option the group simply gets the copy; nothing else changes.
+  platform::DisableMulticastLoopback(forward);
   forwardSocket.store(forward);
 
   if (!OpenTrapSocket()) {

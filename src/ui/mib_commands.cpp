@@ -12,6 +12,7 @@
 
 #include "files/text_files.h"
 #include "mib/mib_loader.h"
+#include "platform/file_copy.h"
 #include "shell/app_paths.h"
 #include "shell/shell_globals.h"
 #include "ui/status_window.h"
@@ -74,13 +75,10 @@ std::wstring FileNameOf(const std::wstring& path) {
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
-// Fails for a source that is not a regular file, for source and target being one file, and
-// whenever the system refuses.
+// Replaces a file of the same name; fails for a source that is not a regular file, for
+// source and target being one file, and whenever the system refuses.
 bool CopyIntoMibFolder(const std::wstring& source, const std::wstring& name) {
-  std::error_code error;
-  return fs::copy_file(fs::path(source), fs::path(AppPaths.mibDir + L"\\" + name),
-                       fs::copy_options::overwrite_existing, error) &&
-         !error;
+  return platform::CopyFileReplacing(source, AppPaths.mibDir + L"\\" + name);
 }
 
 void ImportSingleFile(const std::wstring& path) {

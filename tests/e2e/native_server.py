@@ -1,7 +1,6 @@
 """The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
 on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
 import socket
-import subprocess
 import threading
 import time
 import unittest
@@ -11,7 +10,6 @@ import server_traffic as traffic
 
 CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 RECEIVED = "Trap received (127.0.0.1)."
-OWN_ADDRESS = "192.0.2.55"  # documentation range, given to this namespace only
 
 
 def request_id_span(message):
@@ -141,6 +139,19 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(forwarded[:start] + forwarded[end:], recorded[:start] + recorded[end:])
         self.stop("Config loaded.")
 
+    def test_port_after_a_no_break_space_is_read(self):
+        # The runtime's number reading skips every white space, U+00A0 too.
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        port = listener.getsockname()[1]
+        self.start(traffic.forwarding_config("127.0.0.1", f"\u00a0{port}"))
+        e2e.send_udp(b"relayed")
+        self.assertEqual(listener.recvfrom(100)[0], b"relayed")
+        log = self.stop("Config loaded.")
+        traffic.assert_server_run(self, log, [RECEIVED])
+        self.assertIn(f"<forwardingPort>{port}</forwardingPort>".encode(),
+                      self.program.config_path.read_bytes())
+
     def test_two_senders_at_once(self):
         listener = e2e.udp_listener()
         self.addCleanup(listener.close)
@@ -191,24 +202,38 @@ class HeadlessServer(unittest.TestCase):
 
     def test_forwarding_to_an_own_address_is_skipped_with_one_warning(self):
         # An address of this host other than loopback (added to this namespace's lo).
-        subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
-        self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
-        self.check_loop_guard(OWN_ADDRESS)
+        traffic.add_own_address(self)
+        self.check_loop_guard(traffic.OWN_ADDRESS)
 
     def test_own_address_on_another_port_is_forwarded(self):
-        subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
-        self.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
-        listener = e2e.udp_listener(host=OWN_ADDRESS)
+        traffic.add_own_address(self)
+        listener = e2e.udp_listener(host=traffic.OWN_ADDRESS)
         self.addCleanup(listener.close)
-        self.start(traffic.forwarding_config(OWN_ADDRESS, listener.getsockname()[1]))
+        self.start(traffic.forwarding_config(traffic.OWN_ADDRESS, listener.getsockname()[1]))
         e2e.send_udp(b"relayed")
         self.assertEqual(listener.recvfrom(100)[0], b"relayed")
         log = self.stop("Config loaded.")
         traffic.assert_server_run(self, log, [RECEIVED])
 
+    def test_forwarding_to_a_group_on_the_trap_port_is_sent_and_not_looped_back(self):
+        # A group address cannot be this host's own: the copies leave, and although the host
+        # is a member of the group, none comes back to the trap socket.
+        route = traffic.MulticastRoute(self)
+        self.start(traffic.forwarding_config(traffic.GROUP, 162))
+        payloads = [b"trap 1", b"trap 2"]
+        for number, payload in enumerate(payloads, 1):
+            e2e.send_udp(payload)
+            self.assertEqual(route.sent_to_group(162, 1), [payload])
+            self.wait_for_traps(number)
+        self.assertTrue(route.nothing_more_sent(162))
+        log = self.stop("Config loaded.")
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 2)
+        traffic.assert_server_run(self, log, [RECEIVED] * 2)
+
     def test_send_errors_are_logged_per_datagram(self):
-        # Broadcast without the broadcast option: the system refuses every send.
-        self.start(traffic.forwarding_config("255.255.255.255", 9))
+        # Broadcast without the broadcast option: the system refuses every send. On the trap
+        # port too: a broadcast address is not one of this host's, so it is tried, not skipped.
+        self.start(traffic.forwarding_config("255.255.255.255", 162))
         for number in range(1, 3):
             e2e.send_udp(b"x")
             self.program.wait_for_log("Forwarding failed (sendto error).", count=number)
@@ -216,30 +241,62 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(
             self, log, [RECEIVED, "Forwarding failed (sendto error)."] * 2)
 
-    def test_taken_trap_port_abandons_the_start(self):
-        holder = traffic.hold_port(162)
+    def new_program_with_port_taken(self, port, share):
+        """A fresh program (for one subtest) and a holder of the port (see hold_port)."""
+        self.program = e2e.NativeProgram()
+        self.addCleanup(self.program.cleanup)
+        holder = traffic.hold_port(port, share)
         self.addCleanup(holder.close)
-        self.program.start()
-        self.program.wait_for_log(
-            "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
-        # UDP 161 was not opened either.
-        traffic.hold_port(161).close()
+        return holder
+
+    def test_taken_trap_port_abandons_the_start(self):
+        # A holder that keeps the port to itself, and one that offers to share it: neither
+        # lets the server in, so no trap is split between the two.
+        for share in (False, True):
+            with self.subTest(share=share):
+                holder = self.new_program_with_port_taken(162, share)
+                self.program.start()
+                self.program.wait_for_log(
+                    "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
+                # UDP 161 was not opened either.
+                traffic.hold_port(161).close()
+                log = self.stop()
+                self.assertIn(b"the server did not start", self.program.process.stderr.read())
+                self.assertEqual(log, [
+                    "Starting server...",
+                    "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
+                self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+                holder.close()
+
+    def test_second_copy_with_its_own_data_folder_cannot_share_the_ports(self):
+        self.start()
+        second = e2e.NativeProgram()
+        self.addCleanup(second.cleanup)
+        second.start()
+        second.wait_for_log("Bind failed on UDP 162 (Traps). Run as admin or free the port.")
+        self.assertEqual(second.stop(), 0)
+        # Every trap reaches the first copy, which runs on undisturbed.
+        for number in range(1, 4):
+            e2e.send_udp(b"trap %d" % number)
+            self.wait_for_traps(number)
         log = self.stop()
-        self.assertIn(b"the server did not start", self.program.process.stderr.read())
-        self.assertEqual(log, ["Starting server...",
-                               "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
-        self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
+        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+        self.assertEqual(e2e.read_bytes(second.journal_path), b"")
 
     def test_taken_agent_port_leaves_traps_running(self):
-        holder = traffic.hold_port(161)
-        self.addCleanup(holder.close)
-        self.start(with_listener=False)
-        e2e.send_udp(self.datagrams["v2c-coldStart-minimal"])
-        self.wait_for_traps(1)
-        log = self.stop()
-        traffic.assert_journal_bytes(self, self.program.journal_path,
-                                     [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
-        traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+        for share in (False, True):
+            with self.subTest(share=share):
+                holder = self.new_program_with_port_taken(161, share)
+                self.start(with_listener=False)
+                e2e.send_udp(self.datagrams["v2c-coldStart-minimal"])
+                self.wait_for_traps(1)
+                log = self.stop()
+                traffic.assert_journal_bytes(
+                    self, self.program.journal_path,
+                    [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
+                traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+                holder.close()
 
 
 if __name__ == "__main__":

@@ -1,10 +1,14 @@
 """What the server suites of both builds share: real snmptrap runs, the varbind blocks their
 traps must give in SNMP.txt (no MIB files loaded), and checks of the stored bytes."""
+import fcntl
 import os
 import re
+import select
 import shlex
 import socket
+import struct
 import subprocess
+import time
 from pathlib import Path
 
 import e2e_support as e2e
@@ -13,6 +17,8 @@ NOT_DECODED = ["DECODED VARBINDS: (not decoded)"]
 UP = "---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = "
 TRAP = "---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = "
 LONG_TEXT = "The quick brown fox jumps over the lazy dog 0123456789. " * 6
+OWN_ADDRESS = "192.0.2.55"  # documentation range, given to the suite's namespace only
+GROUP = "239.1.1.1"  # an administratively scoped multicast group
 
 # label of traps/commands.txt -> the varbind lines of its journal entry.
 BLOCKS = {
@@ -130,15 +136,19 @@ def assert_journal_bytes(test, path, expected_entries):
 
 
 def forwarding_config(ip, port, enabled=1):
-    """config.xml with forwarding to ip:port (on unless enabled is 0)."""
+    """config.xml with forwarding to ip:port (on unless enabled is 0), stored as the program
+    stores text: one byte per character."""
     return (f"<config>\r\n  <forwardingEnabled>{enabled}</forwardingEnabled>\r\n"
             f"  <forwardingIp>{ip}</forwardingIp>\r\n"
-            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode()
+            f"  <forwardingPort>{port}</forwardingPort>\r\n</config>\r\n").encode("latin-1")
 
 
-def hold_port(port):
-    """A socket holding UDP port on every interface (no SO_REUSEADDR), like another program."""
+def hold_port(port, share=False):
+    """A socket holding UDP port on every interface, like another program: for itself alone, or
+    (share) with SO_REUSEADDR, which offers the port to any later bind that sets it too."""
     holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    if share:
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     holder.bind(("0.0.0.0", port))
     return holder
 
@@ -163,3 +173,68 @@ def assert_server_run(test, log, middle, with_listener=True):
     test.assertEqual(tail[0], "Stopping server...")
     test.assertEqual(sorted(tail[1:-1]), sorted(threads_stopped))
     test.assertEqual(tail[-1], "Server stopped.")
+
+
+def add_own_address(test):
+    """Gives this namespace's lo a second address, OWN_ADDRESS, for the test's duration."""
+    subprocess.run(["ip", "addr", "add", f"{OWN_ADDRESS}/32", "dev", "lo"], check=True)
+    test.addCleanup(subprocess.run, ["ip", "addr", "del", f"{OWN_ADDRESS}/32", "dev", "lo"])
+
+
+class MulticastRoute:
+    """A tun device of the suite's namespace that carries 224.0.0.0/4: what this host sends to a
+    group leaves through it and is read here, from the device. A socket of the test joins GROUP
+    on it, so a copy that the system looped back would reach the program's trap socket too."""
+
+    TUNSETIFF = 0x400454CA
+    IFF_TUN, IFF_NO_PI = 0x0001, 0x1000
+    NAME, ADDRESS = "vxmcast0", "198.51.100.1"  # documentation range, this namespace only
+
+    def __init__(self, test):
+        self.device = os.open("/dev/net/tun", os.O_RDWR | os.O_NONBLOCK)
+        test.addCleanup(os.close, self.device)
+        fcntl.ioctl(self.device, self.TUNSETIFF,
+                    struct.pack("16sH", self.NAME.encode(), self.IFF_TUN | self.IFF_NO_PI))
+        for command in (["link", "set", self.NAME, "up", "multicast", "on"],
+                        ["addr", "add", f"{self.ADDRESS}/24", "dev", self.NAME],
+                        ["route", "add", "224.0.0.0/4", "dev", self.NAME]):
+            subprocess.run(["ip", *command], check=True)
+        self.member = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        test.addCleanup(self.member.close)
+        self.member.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                               socket.inet_aton(GROUP) + socket.inet_aton(self.ADDRESS))
+
+    def sent_to_group(self, port, count, timeout=10.0):
+        """The payloads of the UDP datagrams to GROUP:port that left through the device, once
+        `count` of them have (other packets, such as the membership report, are passed over)."""
+        payloads = []
+        deadline = time.monotonic() + timeout
+        while len(payloads) < count:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([self.device], [], [], remaining)[0]:
+                raise AssertionError(f"{len(payloads)} of {count} datagrams to {GROUP}:{port}")
+            payload = self._udp_payload(os.read(self.device, 65536), port)
+            if payload is not None:
+                payloads.append(payload)
+        return payloads
+
+    def nothing_more_sent(self, port, wait=0.5):
+        """True when no further datagram to GROUP:port leaves within `wait` seconds."""
+        deadline = time.monotonic() + wait
+        while (remaining := deadline - time.monotonic()) > 0:
+            if not select.select([self.device], [], [], remaining)[0]:
+                return True
+            if self._udp_payload(os.read(self.device, 65536), port) is not None:
+                return False
+        return True
+
+    @staticmethod
+    def _udp_payload(packet, port):
+        if len(packet) < 20 or packet[0] >> 4 != 4 or packet[9] != socket.IPPROTO_UDP:
+            return None
+        header = (packet[0] & 0x0F) * 4
+        if packet[16:20] != socket.inet_aton(GROUP) or len(packet) < header + 8:
+            return None
+        if struct.unpack("!H", packet[header + 2:header + 4])[0] != port:
+            return None
+        return packet[header + 8:]

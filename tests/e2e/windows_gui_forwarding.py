@@ -18,6 +18,7 @@ SAVE_CASES = [  # name, checked, IP typed, port typed, IP saved, port saved
     ("negative_port", True, "10.0.0.5", "-5", "10.0.0.5", 162),
     ("letters", True, "10.0.0.5", "abc", "10.0.0.5", 162),
     ("leading_space", True, "10.0.0.5", " 514", "10.0.0.5", 514),
+    ("leading_unicode_spaces", True, "10.0.0.5", "\u00a0\u3000514", "10.0.0.5", 514),
     ("trailing_letters", True, "10.0.0.5", "514abc", "10.0.0.5", 514),
     ("highest_port", True, "10.0.0.5", "65535", "10.0.0.5", 65535),
     ("lowest_port", True, "10.0.0.5", "1", "10.0.0.5", 1),

@@ -75,11 +75,22 @@ class MibCommandsTest(unittest.TestCase):
             self.assertEqual((session.mib_dir / "IF-MIB.mib").read_bytes(),
                              (source / "IF-MIB.mib").read_bytes())
 
+            # The same from a folder on the MIB folder's own drive (C:), where the file's
+            # identity must be told by more than its drive: imported, changed, imported again.
+            same_drive = session.wine.prefix / "drive_c" / "mibsrc"
+            same_drive.mkdir()
+            for text in (b"IF-MIB DEFINITIONS ::= BEGIN\r\n-- first\r\nEND\r\n",
+                         b"IF-MIB DEFINITIONS ::= BEGIN\r\n-- changed\r\nEND\r\n"):
+                (same_drive / "IF-MIB.mib").write_bytes(text)
+                messages = self.choose(session, "C:\\mibsrc\\IF-MIB.mib")
+                self.assert_reloaded(session, messages, ["MIB imported: IF-MIB.mib"])
+                self.assertEqual((session.mib_dir / "IF-MIB.mib").read_bytes(), text)
+
             # The folder's own file, chosen as a single file: source and target are one file.
+            kept = (session.mib_dir / "IF-MIB.mib").read_bytes()
             messages = self.choose(session, session.windows_data_dir + "\\mibs\\IF-MIB.mib")
             self.assert_reloaded(session, messages, ["MIB import failed."])
-            self.assertEqual((session.mib_dir / "IF-MIB.mib").read_bytes(),
-                             (source / "IF-MIB.mib").read_bytes())
+            self.assertEqual((session.mib_dir / "IF-MIB.mib").read_bytes(), kept)
 
             # Several files: one is a folder, one has its target name taken by a folder; both
             # are passed over without a line and the others come in.

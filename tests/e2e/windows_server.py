@@ -119,9 +119,43 @@ class WindowsServer(unittest.TestCase):
         self.assertEqual(len(e2e.journal_entries(session.journal_path)), 3)
         traffic.assert_server_run(self, log, [RECEIVED] * 3)
 
+    def test_forwarding_to_an_own_address_is_skipped_and_to_a_group_is_sent(self):
+        # The interface list decides: an address added to lo is this host's own, a group
+        # address is not, and the copies sent there are not looped back to the trap socket.
+        traffic.add_own_address(self)
+        route = traffic.MulticastRoute(self)
+        own = traffic.forwarding_config(traffic.OWN_ADDRESS, 162)
+        session = self.open_session("server-own-and-group", own)
+        self.start(session)
+        e2e.send_udp(b"trap 1")
+        self.wait_for_log(session, RECEIVED)
+        warning = (f"Forwarding to this host's own trap port ({traffic.OWN_ADDRESS}:162) is "
+                   "skipped: it would loop.")
+        self.wait_for_log(session, warning)
+        self.assertEqual(session.close_program(), 0)
+
+        session.config_path.write_bytes(traffic.forwarding_config(traffic.GROUP, 162))
+        before = len(self.log(session))
+        session.start_program()
+        self.wait_for_log(session, "Server started.", count=2)
+        self.wait_for_log(session, "Trap thread started (UDP 162).", count=2)
+        for number, payload in enumerate([b"trap 2", b"trap 3"], 1):
+            e2e.send_udp(payload)
+            self.assertEqual(route.sent_to_group(162, 1, timeout=20), [payload])
+            self.wait_for_log(session, RECEIVED, count=1 + number)
+        self.assertTrue(route.nothing_more_sent(162))
+        self.assertEqual(session.close_program(), 0)
+        log = self.log(session)
+        self.assertEqual(log.count(warning), 1)
+        self.assertEqual(log[before], "Config loaded.")
+        traffic.assert_server_run(self, log[before + 2:-1], [RECEIVED] * 2)
+        self.assertEqual(len(e2e.journal_entries(session.journal_path)), 3)
+
     def test_taken_trap_port_abandons_the_start_and_the_button_retries(self):
         session = self.open_session("server-162-taken")
-        holder = traffic.hold_port(162)
+        # A holder that offers to share the port: the program's exclusive bind still fails,
+        # where a bind with SO_REUSEADDR would join it and split the traps between the two.
+        holder = traffic.hold_port(162, share=True)
         session.start_program()
         self.wait_for_log(session,
                           "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
@@ -140,7 +174,7 @@ class WindowsServer(unittest.TestCase):
 
     def test_taken_agent_port_leaves_traps_running(self):
         session = self.open_session("server-161-taken")
-        holder = traffic.hold_port(161)
+        holder = traffic.hold_port(161, share=True)
         self.addCleanup(holder.close)
         self.start(session)
         self.assertEqual(session.start_caption(), "Stop server")

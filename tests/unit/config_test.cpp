@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "common/decimal.h"
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
@@ -67,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"PortEmpty", true, PortFile(""), false, L"127.0.0.1", 162, kLoaded},
         LoadCase{"PortLetters", true, PortFile("abc"), false, L"127.0.0.1", 162, kLoaded},
         LoadCase{"PortSpace99x", true, PortFile(" 99x"), false, L"127.0.0.1", 99, kLoaded},
+        // Non-ASCII white space before the number, as its byte is stored (one per character):
+        // a no-break space (octal 240), and next line (205), which the system's class holds too.
+        LoadCase{"PortNoBreakSpace", true, PortFile("\240514"), false, L"127.0.0.1", 514, kLoaded},
+        LoadCase{"PortNextLine", true, PortFile("\205\240514"), false, L"127.0.0.1", 514, kLoaded},
         LoadCase{"PortHuge", true, PortFile("99999999999"), false, L"127.0.0.1", 162, kLoaded},
         LoadCase{"Enabled1", true, "<forwardingEnabled>1</forwardingEnabled>", true, L"127.0.0.1",
                  162, kLoaded},
@@ -79,11 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EmptyIp", true, "<forwardingIp></forwardingIp>", false, L"", 162, kLoaded},
         LoadCase{"IpKeptUntrimmed", true, "<forwardingIp> 10.0.0.1 </forwardingIp>", false,
                  L" 10.0.0.1 ", 162, kLoaded},
-        LoadCase{"CloseBeforeOpen", true,
-                 "</forwardingPort><forwardingPort>514</forwardingPort>", false, L"127.0.0.1",
+        LoadCase{"CloseBeforeOpen", true, "</forwardingPort><forwardingPort>514</forwardingPort>",
+                 false, L"127.0.0.1", 162, kLoaded},
+        LoadCase{"WrongCaseTag", true, "<ForwardingPort>514</ForwardingPort>", false, L"127.0.0.1",
                  162, kLoaded},
-        LoadCase{"WrongCaseTag", true, "<ForwardingPort>514</ForwardingPort>", false,
-                 L"127.0.0.1", 162, kLoaded},
         LoadCase{"FirstOccurrenceWinsEvenInComment", true,
                  "<!-- <forwardingPort>1000</forwardingPort> -->"
                  "<forwardingPort>2000</forwardingPort>",
@@ -152,11 +159,37 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, WtoiCases,
     ::testing::Values(NumberCase{L"42", 42}, NumberCase{L"  \t+7x", 7}, NumberCase{L"-15", -15},
                       NumberCase{L"", 0}, NumberCase{L"abc", 0}, NumberCase{L"- 5", 0},
-                      NumberCase{L"2147483647", 2147483647},
-                      NumberCase{L"2147483648", 2147483647},
+                      NumberCase{L"2147483647", 2147483647}, NumberCase{L"2147483648", 2147483647},
                       NumberCase{L"-2147483648", -2147483647 - 1},
                       NumberCase{L"-99999999999999999999", -2147483647 - 1},
-                      NumberCase{L"000123", 123}));
+                      NumberCase{L"000123", 123}, NumberCase{L"\u00a0\u2003 +8", 8}));
+
+// Every listed space is skipped before the number; characters that look like space or once
+// were classed so (U+180E, U+200B), and the C0 separators U+001C..U+001F, are not.
+TEST(WideSpace, IsTheRuntimesSet) {
+  for (const char32_t space : kWideSpaces) {
+    const std::wstring text = std::wstring(1, static_cast<wchar_t>(space)) + L"7";
+    EXPECT_EQ(WtoiRules(text), 7) << std::hex << static_cast<uint32_t>(space);
+  }
+  for (const wchar_t other : {L'\0', L'\x1C', L'\x1F', L'\x84', L'\xA1', L'\u180E', L'\u200B',
+                              L'\u2060', L'\u3001', L'\uFEFF'}) {
+    EXPECT_FALSE(IsWideSpace(other)) << std::hex << static_cast<uint32_t>(other);
+    EXPECT_EQ(WtoiRules(std::wstring(1, other) + L"7"), 0)
+        << std::hex << static_cast<uint32_t>(other);
+  }
+}
+
+#ifdef _WIN32
+// The list is Windows' own class, character for character over the whole basic plane.
+TEST(WideSpace, MatchesTheSystemsSpaceClass) {
+  for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+    const wchar_t c = static_cast<wchar_t>(code);
+    WORD type = 0;
+    ASSERT_TRUE(GetStringTypeW(CT_CTYPE1, &c, 1, &type));
+    EXPECT_EQ(IsWideSpace(c), (type & C1_SPACE) != 0) << std::hex << code;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vx

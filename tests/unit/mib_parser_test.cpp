@@ -225,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         BraceCase{"NonNumberInParentheses", L"{ x(y) z(2) -1 }", false, L"z(2)", -1, L"0.2"},
         BraceCase{"NameAfterFirstArcIgnored", L"{ 1 enterprises -1 }", false, L"enterprises", -1,
                   L""},
-        BraceCase{"TabsAndCommas", L"{\tenterprises,\t9 }", true, L"enterprises,", 9, L""}),
+        BraceCase{"TabsAndCommas", L"{\tenterprises,\t9 }", true, L"enterprises,", 9, L""},
+        // The same white space as the number reader's: no-break, ideographic and em spaces.
+        BraceCase{"UnicodeSpaces", L"{\u00a0enterprises\u30009\u2003}", true, L"enterprises", 9,
+                  L"1.3.6.1.4.1.9"}),
     [](const ::testing::TestParamInfo<BraceCase>& info) { return std::string(info.param.name); });
 
 class MibFileRead : public test::DataFolderTest {

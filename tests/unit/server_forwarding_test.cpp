@@ -193,6 +193,46 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"AnyAddress", L"0.0.0.0", "0.0.0.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A broadcast address on the trap port cannot loop: the copy is tried and the system refuses
+// it (the socket does not ask for broadcast), which is logged like any failed send. Nothing
+// leaves the host.
+TEST_F(ServerTest, BroadcastToTheTrapPortIsTriedNotSkipped) {
+  forwardingEnabled.store(true);
+  SetForwardingTarget(L"255.255.255.255", trapPort_);
+  StartAndWait();
+  TestSender sender;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(sender.Send(Bytes("x"), trapPort_));
+  ASSERT_TRUE(WaitForTraps(2));
+  ASSERT_TRUE(
+      test::WaitUntil([] { return CountMessage("Forwarding failed (sendto error).") == 2; }));
+  EXPECT_EQ(test::CountMessagesStartingWith("Forwarding to this host's own trap port"), 0u);
+}
+
+struct LocalCase {
+  const char* name;
+  uint32_t address;
+  bool local;
+};
+
+class LocalAddresses : public ::testing::TestWithParam<LocalCase> {};
+
+// Only an address assigned to an interface is this host's own. A socket can be bound to the
+// wildcard, to group and to broadcast addresses as well, yet none of them is one (the loop
+// guard treats the wildcard, which Linux sends to itself, on its own).
+TEST_P(LocalAddresses, AreTheInterfacesAddresses) {
+  EXPECT_EQ(platform::IsLocalAddress(GetParam().address), GetParam().local);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, LocalAddresses,
+    ::testing::Values(LocalCase{"Loopback", platform::kLoopbackAddress, true},
+                      LocalCase{"Any", platform::kAnyAddress, false},
+                      LocalCase{"Multicast", 0xEF010101, false},       // 239.1.1.1
+                      LocalCase{"AllHosts", 0xE0000001, false},        // 224.0.0.1
+                      LocalCase{"Broadcast", 0xFFFFFFFF, false},       // 255.255.255.255
+                      LocalCase{"Documentation", 0xC0000201, false}),  // 192.0.2.1
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ServerTest, LoopWarningComesWhenForwardingTurnsToTheTrapPort) {
   UdpCollector target;
   ForwardTo(target.Port());

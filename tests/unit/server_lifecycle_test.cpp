@@ -92,17 +92,33 @@ TEST_F(ServerTest, StartWhileRunningAndStopWhileStoppedDoNothing) {
   EXPECT_EQ(LogMessages().size(), afterStop);
 }
 
-TEST_F(ServerTest, TakenTrapPortAbandonsTheStart) {
+struct HolderCase {
+  const char* name;
+  platform::PortSharing sharing;
+};
+
+// Another program holds the port: one that keeps it to itself, and one that offers to share it
+// (SO_REUSEADDR), which must not let the server in either, or the datagrams would be split
+// between the two.
+class TakenPort : public ServerTest, public ::testing::WithParamInterface<HolderCase> {
+ protected:
+  platform::UdpSocket Hold(uint16_t port) const {
+    return test::HoldPort(port, platform::kAnyAddress, GetParam().sharing);
+  }
+};
+
+TEST_P(TakenPort, TrapPortAbandonsTheStart) {
   captions.clear();
   ServerUiChanged = RecordCaption;
-  const platform::UdpSocket holder = test::HoldPort(trapPort_);
+  const platform::UdpSocket holder = Hold(trapPort_);
   ASSERT_NE(holder, platform::kInvalidSocket);
 
   StartServer();
   EXPECT_FALSE(running.load());
   EXPECT_FALSE(AgentSocketValid());
-  EXPECT_EQ(LogMessages(), (Lines{"Starting server...",
-                                  "Bind failed on UDP 162 (Traps). Run as admin or free the port."}));
+  EXPECT_EQ(LogMessages(),
+            (Lines{"Starting server...",
+                   "Bind failed on UDP 162 (Traps). Run as admin or free the port."}));
   EXPECT_TRUE(captions.empty());
   // UDP 161 was never opened: another program can take it now.
   const platform::UdpSocket agentProbe = test::HoldPort(agentPort_);
@@ -114,8 +130,8 @@ TEST_F(ServerTest, TakenTrapPortAbandonsTheStart) {
   StartAndWait();
 }
 
-TEST_F(ServerTest, TakenAgentPortLeavesTheTrapPortRunning) {
-  const platform::UdpSocket holder = test::HoldPort(agentPort_);
+TEST_P(TakenPort, AgentPortLeavesTheTrapPortRunning) {
+  const platform::UdpSocket holder = Hold(agentPort_);
   ASSERT_NE(holder, platform::kInvalidSocket);
 
   StartAndWait(false);
@@ -139,6 +155,22 @@ TEST_F(ServerTest, TakenAgentPortLeavesTheTrapPortRunning) {
   EXPECT_EQ(test::CountMessagesStartingWith("Datagram on UDP 161"), 0u);
   platform::CloseUdpSocket(holder);
 }
+
+// The other way round: a program that comes later cannot join the running server's ports.
+TEST_P(TakenPort, RunningServerKeepsBothPorts) {
+  StartAndWait();
+  for (const uint16_t port : {trapPort_, agentPort_}) {
+    const platform::UdpSocket late = Hold(port);
+    EXPECT_EQ(late, platform::kInvalidSocket) << "port " << port;
+    platform::CloseUdpSocket(late);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, TakenPort,
+    ::testing::Values(HolderCase{"Exclusive", platform::PortSharing::kExclusive},
+                      HolderCase{"ReuseAddress", platform::PortSharing::kReuseAddress}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Both threads sit in their receive calls; the stop wakes them and waits for them, so their
 // lines come before "Server stopped." (a thread that overran its wait would log after it).

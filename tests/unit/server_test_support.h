@@ -62,11 +62,14 @@ inline std::string StoredBytes(const std::wstring& text) {
   return bytes;
 }
 
-// A socket that holds a port on every interface against any other bind.
-inline platform::UdpSocket HoldPort(uint16_t port, uint32_t address = platform::kAnyAddress) {
+// A socket that holds a port on every interface against any other bind, or, with kReuseAddress,
+// as a program that offers to share it holds it.
+inline platform::UdpSocket HoldPort(
+    uint16_t port, uint32_t address = platform::kAnyAddress,
+    platform::PortSharing sharing = platform::PortSharing::kExclusive) {
   const platform::UdpSocket socket = platform::CreateUdpSocket();
   if (socket != platform::kInvalidSocket &&
-      !platform::BindUdpSocket(socket, {address, port}, platform::PortSharing::kExclusive)) {
+      !platform::BindUdpSocket(socket, {address, port}, sharing)) {
     platform::CloseUdpSocket(socket);
     return platform::kInvalidSocket;
   }

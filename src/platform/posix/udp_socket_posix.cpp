@@ -39,6 +39,11 @@ bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
   return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
+bool DisableMulticastLoopback(UdpSocket socket) {
+  const unsigned char off = 0;
+  return ::setsockopt(Fd(socket), IPPROTO_IP, IP_MULTICAST_LOOP, &off, sizeof off) == 0;
+}
+
 size_t RequestReceiveBuffer(UdpSocket socket, size_t bytes) {
   const int wanted = bytes > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(bytes);
   if (::setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0) {

@@ -26,6 +26,12 @@ UdpSocket CreateUdpSocket() {
   return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<UdpSocket>(socket);
 }
 
+bool DisableMulticastLoopback(UdpSocket socket) {
+  const DWORD off = 0;
+  return ::setsockopt(Handle(socket), IPPROTO_IP, IP_MULTICAST_LOOP,
+                      reinterpret_cast<const char*>(&off), sizeof off) == 0;
+}
+
 size_t RequestReceiveBuffer(UdpSocket socket, size_t bytes) {
   const int wanted = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
   setsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF,

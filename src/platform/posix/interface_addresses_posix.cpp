@@ -1,0 +1,26 @@
+// The IPv4 addresses of this host's interfaces, from the system's interface list.
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "platform/udp_socket_internal.h"
+
+namespace vx::platform {
+
+bool InterfaceAddresses(std::vector<uint32_t>& addresses) {
+  addresses.clear();
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return false;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    sockaddr_in address{};
+    std::memcpy(&address, entry->ifa_addr, sizeof address);
+    addresses.push_back(ntohl(address.sin_addr.s_addr));
+  }
+  ::freeifaddrs(list);
+  return true;
+}
+
+}  // namespace vx::platform
