@@ -216,19 +216,26 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(
             self, log, [RECEIVED, "Forwarding failed (sendto error)."] * 2)
 
-    def test_taken_trap_port_abandons_the_start(self):
+    def test_taken_trap_port_ends_the_program_with_status_3(self):
         holder = traffic.hold_port(162)
         self.addCleanup(holder.close)
-        self.program.start()
-        self.program.wait_for_log(
-            "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
-        # UDP 161 was not opened either.
-        traffic.hold_port(161).close()
-        log = self.stop()
-        self.assertIn(b"the server did not start", self.program.process.stderr.read())
-        self.assertEqual(log, ["Starting server...",
-                               "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
+        result = self.program.run()
+        # Its own status, which the service unit retries on (1 and 2 it does not).
+        self.assertEqual(result.returncode, 3)
+        self.assertIn(b"the server did not start (see log.txt in " +
+                      str(self.program.data_dir).encode(), result.stderr)
+        self.assertNotIn(b"running", result.stdout)
+        self.assertEqual(self.program.log(), [
+            CONFIG_LINE, "MIBs loaded. OID mappings: 0", "Starting server...",
+            "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
         self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+        # Nothing was changed, so nothing was saved; UDP 161 was not opened either.
+        self.assertFalse(self.program.config_path.exists())
+        traffic.hold_port(161).close()
+        # Once the port is free, the next start runs (what the service's retry relies on).
+        holder.close()
+        self.start()
+        self.stop()
 
     def test_taken_agent_port_leaves_traps_running(self):
         holder = traffic.hold_port(161)
