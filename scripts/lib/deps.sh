@@ -1,5 +1,5 @@
 # Installs the Debian packages that building and testing Vextral need, when any is missing.
-# Sourced by scripts/run and scripts/test.
+# Sourced by scripts/run, scripts/test and scripts/package.
 
 VEXTRAL_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -8,6 +8,7 @@ VEXTRAL_PACKAGES=(
   snmp snmptrapd libsnmp-dev
   clang libclang-rt-14-dev
   python3 iproute2 util-linux procps coreutils time
+  dpkg-dev zip unzip lintian systemd logrotate strace
 )
 
 vextral_install_missing() {
