@@ -4,7 +4,7 @@
 VEXTRAL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev googletest libbenchmark-dev
-  g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps imagemagick
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth x11-apps imagemagick
   snmp snmptrapd libsnmp-dev
   clang libclang-rt-14-dev
   python3 iproute2 util-linux procps coreutils time
