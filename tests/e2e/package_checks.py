@@ -228,8 +228,12 @@ class Packages(unittest.TestCase):
              "--ambient-caps=-all,+net_bind_service", "--bounding-set=-all,+net_bind_service",
              "--", str(self.deb_root / "usr/bin/vextral")],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        child = None
         try:
             self.assertIn(b"running", program.stdout.readline())
+            # The program itself is strace's child (setpriv became it).
+            child = int(Path(f"/proc/{program.pid}/task/{program.pid}/children").read_text()
+                        .split()[0])
             journal = data_home / "Vextral" / "SNMP.txt"
             sent = run("snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "42",
                        "1.3.6.1.6.3.1.1.5.1", env=dict(os.environ, HOME=str(self.work)))
@@ -241,13 +245,13 @@ class Packages(unittest.TestCase):
             self.assertIn("Listener thread started (UDP 161).",
                           e2e.log_messages(journal.with_name("log.txt")))
             self.assertEqual(journal.stat().st_uid, 65534)
-            # The stop as systemd does it, to the program (strace's child); strace ends with
-            # the program's status.
-            child = Path(f"/proc/{program.pid}/task/{program.pid}/children").read_text().split()
-            os.kill(int(child[0]), signal.SIGTERM)
+            # The stop as systemd does it, to the program; strace ends with its status.
+            os.kill(child, signal.SIGTERM)
             self.assertEqual(program.wait(timeout=10), 0, program.stderr.read())
         finally:
             if program.poll() is None:
+                if child is not None:
+                    os.kill(child, signal.SIGKILL)
                 program.kill()
                 program.wait()
             program.stdout.close()
