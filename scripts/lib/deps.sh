@@ -1,13 +1,14 @@
 # Installs the Debian packages that building and testing Vextral need, when any is missing.
-# Sourced by scripts/run and scripts/test.
+# Sourced by scripts/run, scripts/test and scripts/package.
 
 VEXTRAL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev googletest libbenchmark-dev
-  g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps imagemagick
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth x11-apps imagemagick
   snmp snmptrapd libsnmp-dev
   clang libclang-rt-14-dev
   python3 iproute2 util-linux procps coreutils time
+  dpkg-dev zip unzip lintian systemd logrotate strace
 )
 
 vextral_install_missing() {

@@ -23,6 +23,9 @@ constexpr const char* kUsage =
     "forwards them when config.xml says so, and logs datagrams that arrive on UDP 161.\n"
     "Stop it with Ctrl+C or SIGTERM.\n";
 
+// The trap port (or the server's other sockets and threads) could not be had at start-up.
+constexpr int kExitServerNotStarted = 3;
+
 int WaitForStopSignal(const sigset_t& stopSignals) {
   int signal = 0;
   while (sigwait(&stopSignals, &signal) != 0) {
@@ -66,12 +69,16 @@ int main(int argc, char** argv) {
   vx::InitAppPathsAt(dataDir);
   if (!vx::StartProgramCore()) return 0;
   vx::StartServer();
+  // With no window there is no button to retry with: end with a status of its own, which a
+  // service manager answers by starting again later (the port may be free by then).
+  if (!vx::running.load()) {
+    std::fprintf(stderr, "vextral: the server did not start (see log.txt in %s)\n",
+                 shownDir.c_str());
+    vx::StopProgramCore();
+    return kExitServerNotStarted;
+  }
   std::printf("vextral %s running; data folder: %s\n", VEXTRAL_VERSION, shownDir.c_str());
   std::fflush(stdout);
-  // With no window there is no button to retry with: say so where the user looks.
-  if (!vx::running.load()) {
-    std::fprintf(stderr, "vextral: the server did not start (see log.txt); stop with Ctrl+C\n");
-  }
 
   WaitForStopSignal(stopSignals);
 

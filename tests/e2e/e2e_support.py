@@ -72,8 +72,13 @@ def read_bytes(path):
 
 def log_messages(path):
     """The messages of log.txt, in order; every line must have the stored shape."""
+    return log_messages_of(read_bytes(path))
+
+
+def log_messages_of(data):
+    """The messages of the bytes of an event log (log_messages of a file's content)."""
     messages = []
-    for line in read_bytes(path).split(b"\r\r\n")[:-1]:
+    for line in data.split(b"\r\r\n")[:-1]:
         match = re.fullmatch(TIMESTAMP.encode() + rb"  (.*)", line, re.S)
         if not match:
             raise AssertionError(f"malformed event-log line: {line!r}")
@@ -87,7 +92,11 @@ def log_messages(path):
 
 def journal_entries(path):
     """SNMP.txt split into entries: (sender, [varbind lines]) per entry."""
-    data = read_bytes(path)
+    return journal_entries_of(read_bytes(path))
+
+
+def journal_entries_of(data):
+    """The entries of the bytes of a trap journal (journal_entries of a file's content)."""
     entries = []
     for chunk in data.split(b"\r\r\n\r\r\n"):
         if not chunk:

@@ -249,32 +249,38 @@ class HeadlessServer(unittest.TestCase):
         self.addCleanup(holder.close)
         return holder
 
-    def test_taken_trap_port_abandons_the_start(self):
+    def test_taken_trap_port_ends_the_program_with_status_3(self):
         # A holder that keeps the port to itself, and one that offers to share it: neither
         # lets the server in, so no trap is split between the two.
         for share in (False, True):
             with self.subTest(share=share):
                 holder = self.new_program_with_port_taken(162, share)
-                self.program.start()
-                self.program.wait_for_log(
-                    "Bind failed on UDP 162 (Traps). Run as admin or free the port.")
-                # UDP 161 was not opened either.
-                traffic.hold_port(161).close()
-                log = self.stop()
-                self.assertIn(b"the server did not start", self.program.process.stderr.read())
-                self.assertEqual(log, [
-                    "Starting server...",
+                result = self.program.run()
+                # Its own status, which the service unit retries on (1 and 2 it does not).
+                self.assertEqual(result.returncode, 3)
+                self.assertIn(b"the server did not start (see log.txt in " +
+                              str(self.program.data_dir).encode(), result.stderr)
+                self.assertNotIn(b"running", result.stdout)
+                self.assertEqual(self.program.log(), [
+                    CONFIG_LINE, "MIBs loaded. OID mappings: 0", "Starting server...",
                     "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
                 self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
+                # Nothing was changed, so nothing was saved; UDP 161 was not opened either.
+                self.assertFalse(self.program.config_path.exists())
+                traffic.hold_port(161).close()
+                # Once the port is free, the next start runs (what the service's retry relies on).
                 holder.close()
+                self.start()
+                self.stop()
 
     def test_second_copy_with_its_own_data_folder_cannot_share_the_ports(self):
         self.start()
         second = e2e.NativeProgram()
         self.addCleanup(second.cleanup)
-        second.start()
-        second.wait_for_log("Bind failed on UDP 162 (Traps). Run as admin or free the port.")
-        self.assertEqual(second.stop(), 0)
+        result = second.run()
+        self.assertEqual(result.returncode, 3)
+        self.assertIn("Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+                      second.log())
         # Every trap reaches the first copy, which runs on undisturbed.
         for number in range(1, 4):
             e2e.send_udp(b"trap %d" % number)
