@@ -38,8 +38,9 @@ UNIT_LINES = ["ExecStart=/usr/bin/vextral", "DynamicUser=yes", "StateDirectory=v
               "CapabilityBoundingSet=CAP_NET_BIND_SERVICE", "Restart=on-failure",
               "RestartPreventExitStatus=1 2", "NoNewPrivileges=yes", "ProtectSystem=strict",
               "ProtectHome=yes", "PrivateTmp=yes", "WantedBy=multi-user.target"]
-WINDOWS_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
-                "msvcrt.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "ws2_32.dll"}
+WINDOWS_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "iphlpapi.dll",
+                "kernel32.dll", "msvcrt.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
+                "ws2_32.dll"}
 
 
 def run(*command, **kwargs):
@@ -217,8 +218,13 @@ class Packages(unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("needs root to run the program as another user")
         data_home = self.work / "state"
-        data_home.mkdir()
-        os.chown(data_home, 65534, 65534)
+        (data_home / "Vextral").mkdir(parents=True)
+        # Forwarding to another host's trap port makes the loop guard read this host's
+        # interface list, which takes a netlink socket (nothing leaves the test's namespace).
+        (data_home / "Vextral" / "config.xml").write_bytes(
+            b"<forwardingEnabled>1</forwardingEnabled><forwardingIp>192.0.2.1</forwardingIp>")
+        for path in (data_home, data_home / "Vextral", data_home / "Vextral" / "config.xml"):
+            os.chown(path, 65534, 65534)
         self.work.chmod(0o755)  # the way to it
         trace = self.work / "trace"
         env = dict(os.environ, XDG_DATA_HOME=str(data_home))
