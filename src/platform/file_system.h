@@ -17,6 +17,12 @@ bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
 // Creates the folder and any missing parents.
 bool CreateDirectories(const std::wstring& path);
+// The names of the regular files (symbolic links count by their target) directly in the
+// folder, in the system's order. An entry whose type cannot be told for a reason of its own
+// (gone since it was listed, a dangling link or a link loop, a name too long) is passed over;
+// false only when the folder cannot be opened or the listing itself fails, with the names found
+// until then in names.
+bool ListRegularFiles(const std::wstring& folder, std::vector<std::wstring>& names);
 
 // Appends at the end of the file, creating it when missing. An empty write still creates it.
 bool AppendToFile(const std::wstring& path, std::string_view bytes);

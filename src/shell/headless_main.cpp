@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // The folder's own bytes, as the environment gave them.
   const std::wstring dataDir = vx::DefaultDataDir();
-  const std::string shownDir = vx::platform::ToUtf8(dataDir);
+  const std::string shownDir = vx::platform::PathBytes(dataDir);
   vx::platform::CreateDirectories(dataDir);
   if (!vx::platform::AcquireInstanceGuard(dataDir)) {
     std::fprintf(stderr, "vextral: another copy is already running with the data folder %s\n",

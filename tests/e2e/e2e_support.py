@@ -180,7 +180,9 @@ class NativeProgram(Program):
     def start(self, wait_line="running"):
         self.process = subprocess.Popen([ARGS.binary], env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
-        line = self.process.stdout.readline().decode()
+        # Paths in it are the data folder's bytes, UTF-8 or not.
+        self.banner = self.process.stdout.readline()
+        line = self.banner.decode(errors="surrogateescape")
         if wait_line not in line:
             raise AssertionError(f"vextral did not start: {line!r} "
                                  f"{self.process.stderr.read().decode()!r}")

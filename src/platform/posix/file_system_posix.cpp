@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
+#include "platform/fs_path.h"
 #include "platform/text_codec.h"
 
 namespace vx::platform {
@@ -13,8 +14,6 @@ namespace vx::platform {
 const wchar_t kPathSeparator = L'/';
 
 namespace {
-
-std::string NativePath(const std::wstring& path) { return ToUtf8(path); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -43,17 +42,21 @@ bool ReadRest(int fd, std::string& out) {
 
 }  // namespace
 
+std::filesystem::path FsPath(const std::wstring& path) { return {PathBytes(path)}; }
+
+std::wstring FromFsPath(const std::filesystem::path& path) { return PathFromBytes(path.native()); }
+
 std::wstring LocalAppDataFolder() {
   // The XDG data folder stands in for Windows' local application data.
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return FromUtf8Lenient(xdg);
+  if (xdg != nullptr && xdg[0] == '/') return PathFromBytes(xdg);
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return FromUtf8Lenient(home) + L"/.local/share";
+  if (home != nullptr && home[0] != '\0') return PathFromBytes(home) + L"/.local/share";
   return L"";
 }
 
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = ::open(PathBytes(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
   ::close(fd);
@@ -61,7 +64,7 @@ bool AppendToFile(const std::wstring& path, std::string_view bytes) {
 }
 
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = ::open(PathBytes(path).c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
   ::close(fd);
@@ -74,7 +77,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
   out.clear();
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info{};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -89,7 +92,7 @@ bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& 
 
 std::optional<uint64_t> FileSize(const std::wstring& path) {
   struct stat info{};
-  if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;
+  if (::stat(PathBytes(path).c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
 }
 

@@ -14,7 +14,7 @@ void StopSocketsLibrary() {}
 bool AcquireInstanceGuard(const std::wstring& dataDir) {
   // An advisory lock on the data folder itself: it leaves no file behind and ends with the
   // process, however it ends.
-  const int fd = ::open(ToUtf8(dataDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(PathBytes(dataDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // No folder to share: nothing to guard.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

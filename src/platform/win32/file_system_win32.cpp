@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/file_system.h"
+#include "platform/fs_path.h"
 
 namespace vx::platform {
 
@@ -43,6 +44,10 @@ bool WriteWith(const std::wstring& path, DWORD access, DWORD disposition, std::s
 }
 
 }  // namespace
+
+std::filesystem::path FsPath(const std::wstring& path) { return {path}; }
+
+std::wstring FromFsPath(const std::filesystem::path& path) { return path.native(); }
 
 std::wstring LocalAppDataFolder() {
   wchar_t folder[MAX_PATH] = {};
