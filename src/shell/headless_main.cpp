@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "config/forwarding_settings.h"
+#include "files/text_files.h"
 #include "platform/file_system.h"
 #include "platform/single_instance.h"
 #include "platform/text_codec.h"
@@ -22,6 +24,11 @@ constexpr const char* kUsage =
     "log.txt in the data folder ($XDG_DATA_HOME/Vextral, by default ~/.local/share/Vextral),\n"
     "forwards them when config.xml says so, and logs datagrams that arrive on UDP 161.\n"
     "Stop it with Ctrl+C or SIGTERM.\n";
+
+// Said once per run of failures, while the program goes on.
+void ShowFailure(std::wstring_view message) {
+  std::fprintf(stderr, "vextral: %s\n", vx::platform::ToUtf8(message).c_str());
+}
 
 int WaitForStopSignal(const sigset_t& stopSignals) {
   int signal = 0;
@@ -65,6 +72,7 @@ int main(int argc, char** argv) {
   }
 
   vx::InitAppPathsAt(dataDir);
+  vx::SetFailureNotice(ShowFailure);
   if (!vx::StartProgramCore()) return 0;
   vx::StartServer();
   std::printf("vextral %s running; data folder: %s\n", VEXTRAL_VERSION, shownDir.c_str());

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import e2e_support as e2e
 
+CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 CONFIG_DEFAULTS = (b"<config>\r\r\n  <forwardingEnabled>0</forwardingEnabled>\r\r\n"
                    b"  <forwardingIp>127.0.0.1</forwardingIp>\r\r\n"
                    b"  <forwardingPort>162</forwardingPort>\r\r\n</config>\r\r\n")
@@ -23,7 +24,7 @@ class HeadlessStartup(unittest.TestCase):
         program = self.program.start()
         self.assertTrue(program.mib_dir.is_dir())
         self.assertEqual(e2e.read_bytes(program.journal_path), b"")
-        self.assertEqual(program.log()[0], "No config.xml found (or empty). Using defaults.")
+        self.assertEqual(program.log()[0], CONFIG_LINE)
         self.assertEqual(program.stop(signal.SIGTERM), 0)
         self.assertEqual(e2e.read_bytes(program.config_path), CONFIG_DEFAULTS)
         self.assertEqual(program.log()[-1], "Config saved.")
@@ -91,6 +92,17 @@ class HeadlessStartup(unittest.TestCase):
                 self.assertEqual(os.listdir(os.fsencode(program.root)), [name])
                 self.assertEqual(len(e2e.journal_entries(program.journal_path)), 1)
                 self.assertEqual(program.log()[-1], "Config saved.")
+
+    def test_fifo_as_config_neither_hangs_the_start_nor_the_stop(self):
+        program = self.program
+        program.data_dir.mkdir(parents=True)
+        os.mkfifo(program.config_path)
+        program.start()
+        program.wait_for_log("Server started.")
+        self.assertEqual(program.log()[0], CONFIG_LINE)
+        self.assertEqual(program.stop(timeout=10), 0)
+        self.assertEqual(program.log()[-1], "Server stopped.")  # the save found no file
+        self.assertTrue(program.config_path.is_fifo())
 
     def test_mib_folder_with_a_looping_link_and_a_name_that_is_not_utf8(self):
         # The 46 test modules load to some number of names. A link to itself beside them takes

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <regex>
 #include <thread>
 #include <vector>
@@ -195,11 +203,79 @@ TEST_F(DataFolderTest, ConcurrentAppendsStayWhole) {
   EXPECT_EQ(entries, kThreads * kEntries);
 }
 
+// The failure notices of the current test, as a program with a console would show them.
+std::vector<std::wstring> notices;
+void RecordNotice(std::wstring_view message) { notices.emplace_back(message); }
+
+// Counts the event-log lines that carry the message.
+size_t LoggedCount(const std::filesystem::path& log, const std::string& message) {
+  const std::string bytes = ReadBytes(log);
+  size_t count = 0;
+  for (size_t at = bytes.find("  " + message + "\r\r\n"); at != std::string::npos;
+       at = bytes.find("  " + message + "\r\r\n", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class FailureRuns : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    notices.clear();
+    SetFailureNotice(RecordNotice);
+    // A success first: a run left over from an earlier test ends here.
+    AppendJournalEntry(L"");
+    LogEvent(L"start");
+  }
+  void TearDown() override {
+    SetFailureNotice(nullptr);
+    DataFolderTest::TearDown();
+  }
+  // Puts a folder in the file's place, or takes it away again.
+  void Block(const std::wstring& path) const {
+    std::filesystem::remove(Path(path));
+    std::filesystem::create_directory(Path(path));
+  }
+  void Unblock(const std::wstring& path) const { std::filesystem::remove(Path(path)); }
+};
+
+const char kJournalFailed[] = "Journal write failed: SNMP.txt could not be written.";
+
+TEST_F(FailureRuns, JournalFailuresAreReportedOncePerRun) {
+  AppendJournalEntry(L"first\r\n\r\n");
+  Block(AppPaths.journalPath);
+  for (int i = 0; i < 3; ++i) AppendJournalEntry(L"lost\r\n\r\n");
+  EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 1u);
+  Unblock(AppPaths.journalPath);
+  AppendJournalEntry(L"after\r\n\r\n");  // the run ends
+  EXPECT_EQ(ReadBytes(Path(AppPaths.journalPath)), "after\r\r\n\r\r\n");
+  Block(AppPaths.journalPath);
+  AppendJournalEntry(L"lost again\r\n\r\n");
+  AppendJournalEntry(L"lost again\r\n\r\n");
+  EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 2u);
+  const std::wstring journalFailed(std::begin(kJournalFailed), std::end(kJournalFailed) - 1);
+  EXPECT_EQ(notices, (std::vector<std::wstring>{journalFailed, journalFailed}));
+}
+
+TEST_F(FailureRuns, EventLogFailuresReachOnlyTheNotice) {
+  const std::wstring logFailed = L"Event log write failed: log.txt could not be written.";
+  Block(AppPaths.logPath);
+  LogEvent(L"lost");
+  LogEvent(L"lost too");
+  Unblock(AppPaths.logPath);
+  LogEvent(L"kept");
+  Block(AppPaths.logPath);
+  LogEvent(L"lost");
+  EXPECT_EQ(notices, (std::vector<std::wstring>{logFailed, logFailed}));
+  Unblock(AppPaths.logPath);
+}
+
 // The files, the event log and the MIB folder below a data folder whose name is not ASCII.
 void ExpectDataFolderWorks(const std::wstring& dataDir) {
   InitAppPathsAt(dataDir);
   LogEvent(L"Server started.");
-  AppendLine(AppPaths.journalPath, L"entry\r\n\r\n");
+  AppendJournalEntry(L"entry\r\n\r\n");
   EXPECT_EQ(ReadTextFile(AppPaths.journalPath), L"entry\r\n\r\n");
   EXPECT_TRUE(ReplaceTextFile(AppPaths.configPath, L"<config/>"));
   EXPECT_EQ(ReadFileTail(AppPaths.configPath, 0), L"<config/>");
@@ -284,6 +360,47 @@ TEST_F(DataFolderTest, DataFolderNamedByBytesThatAreNotUtf8) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(base + "caf\xC3\xA9")));
 }
 
+// An append that does not fit leaves no part of itself; the next one starts where the last
+// whole one ended. A file-size limit stands in for a full disk: the write is cut short there.
+TEST_F(DataFolderTest, ShortAppendIsCutBack) {
+  const std::wstring path = AppPaths.journalPath;
+  ASSERT_TRUE(AppendLine(path, L"whole\r\n"));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = AppendLine(path, std::wstring(200, L'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadBytes(Path(path)), "whole\r\r\n");
+  EXPECT_TRUE(AppendLine(path, L"next\r\n"));
+  EXPECT_EQ(ReadBytes(Path(path)), "whole\r\r\nnext\r\r\n");
+}
+
+// A FIFO in a file's place is a file that cannot be opened, with or without a reader at its
+// other end; nothing waits for it.
+TEST_F(DataFolderTest, FifoIsAFileThatCannotBeOpened) {
+  const std::wstring path = AppPaths.dataDir + L"/fifo";
+  ASSERT_EQ(mkfifo(platform::PathBytes(path).c_str(), 0600), 0);
+  EXPECT_EQ(ReadTextFile(path), L"");
+  EXPECT_EQ(ReadFileTail(path, 0), L"");
+  EXPECT_FALSE(AppendLine(path, L"x"));
+  EXPECT_FALSE(ReplaceTextFile(path, L"x"));
+  ClearFile(path);
+  const int reader = ::open(platform::PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(AppendLine(path, L"x"));  // would stall in write() once the pipe is full
+  EXPECT_FALSE(ReplaceTextFile(path, L"x"));
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing was written into it
+  ::close(reader);
+}
 #endif
 
 }  // namespace

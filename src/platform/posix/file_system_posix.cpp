@@ -15,6 +15,18 @@ const wchar_t kPathSeparator = L'/';
 
 namespace {
 
+// Opens without waiting (a FIFO would block until its other end opens) and keeps the
+// descriptor only for a regular file; -1 otherwise. info holds the file's state at the open.
+int OpenRegularFile(const std::wstring& path, int flags, struct stat& info) {
+  const int fd = ::open(PathBytes(path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -56,15 +68,21 @@ std::wstring LocalAppDataFolder() {
 }
 
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
-  const int fd = ::open(PathBytes(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
+  // FileLock keeps the program's other writers out, so the size at the open is the size before.
+  // Should the cut itself fail there is nothing left to try; the result says "not written".
+  if (!ok && ::ftruncate(fd, info.st_size) != 0) {
+  }
   ::close(fd);
   return ok;
 }
 
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
-  const int fd = ::open(PathBytes(path).c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_WRONLY | O_TRUNC | O_CREAT, info);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
   ::close(fd);
@@ -77,21 +95,18 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
   out.clear();
-  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_RDONLY, info);
   if (fd < 0) return false;
-  struct stat info{};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    const auto size = static_cast<uint64_t>(info.st_size);
-    const uint64_t start = offset > size ? 0 : offset;
-    ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
-  }
+  const auto size = static_cast<uint64_t>(info.st_size);
+  const uint64_t start = offset > size ? 0 : offset;
+  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
   ::close(fd);
   return ok;
 }
 
 std::optional<uint64_t> FileSize(const std::wstring& path) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(PathBytes(path).c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
 }
