@@ -19,6 +19,8 @@ bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
 // Creates the folder and any missing parents.
 bool CreateDirectories(const std::wstring& path);
+// Whether this process may create and remove files in the folder.
+bool CanWriteInFolder(const std::wstring& path);
 // The names of the regular files (symbolic links count by their target) directly in the
 // folder, in the system's order. An entry whose type cannot be told for a reason of its own
 // (gone since it was listed, a dangling link or a link loop, a name too long) is passed over;

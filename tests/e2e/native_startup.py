@@ -93,6 +93,49 @@ class HeadlessStartup(unittest.TestCase):
                 self.assertEqual(len(e2e.journal_entries(program.journal_path)), 1)
                 self.assertEqual(program.log()[-1], "Config saved.")
 
+    def refused(self, program, reason):
+        """vextral ends at once with exit code 1, saying what is wrong with its data folder."""
+        result = program.run(timeout=10)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, b"vextral: cannot use the data folder " +
+                         os.fsencode(program.data_dir) + b": " + reason + b"\n")
+
+    def test_unusable_data_folder_is_refused_saying_why(self):
+        def regular_file(program):
+            program.data_dir.parent.mkdir(parents=True)
+            program.data_dir.write_bytes(b"")
+
+        def folder_as(name):
+            return lambda program: (program.data_dir / name).mkdir(parents=True)
+
+        def fifo_as(name):
+            def make(program):
+                program.data_dir.mkdir(parents=True)
+                os.mkfifo(program.data_dir / name)
+            return make
+
+        def read_only(program):
+            program.start()  # a first run leaves the folder with all its files
+            self.assertEqual(program.stop(), 0)
+            e2e.bind_read_only(self, program.data_dir)
+
+        cases = [("path is a file", regular_file, b"it is not a folder"),
+                 ("SNMP.txt a folder", folder_as("SNMP.txt"),
+                  b"SNMP.txt cannot be opened for appending"),
+                 ("log.txt a folder", folder_as("log.txt"), b"log.txt cannot be opened for appending"),
+                 ("SNMP.txt a FIFO", fifo_as("SNMP.txt"), b"SNMP.txt cannot be opened for appending"),
+                 ("log.txt a FIFO", fifo_as("log.txt"), b"log.txt cannot be opened for appending"),
+                 ("read-only", read_only, b"it is not writable")]
+        for label, arrange, reason in cases:
+            with self.subTest(label):
+                program = e2e.NativeProgram()
+                self.addCleanup(program.cleanup)
+                arrange(program)
+                self.refused(program, reason)
+                # Twice: no copy ever gets as far as running.
+                self.refused(program, reason)
+
     def test_fifo_as_config_neither_hangs_the_start_nor_the_stop(self):
         program = self.program
         program.data_dir.mkdir(parents=True)

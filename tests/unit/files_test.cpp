@@ -271,9 +271,34 @@ TEST_F(FailureRuns, EventLogFailuresReachOnlyTheNotice) {
   Unblock(AppPaths.logPath);
 }
 
+// What keeps a data folder from holding the files, found before anything is written to it.
+TEST_F(DataFolderTest, DataFolderFaults) {
+  const std::wstring sep(1, platform::kPathSeparator);
+  const std::wstring fresh = AppPaths.dataDir + sep + L"fresh";
+  EXPECT_EQ(PrepareDataFolder(fresh), DataFolderFault::none);
+  EXPECT_TRUE(platform::CanWriteInFolder(fresh));
+  const std::wstring file = AppPaths.dataDir + sep + L"file";
+  WriteBytes(Path(file), "x");
+  EXPECT_EQ(PrepareDataFolder(file), DataFolderFault::notAFolder);
+  EXPECT_FALSE(platform::CanWriteInFolder(file));
+  EXPECT_EQ(PrepareDataFolder(file + sep + L"below"), DataFolderFault::cannotCreate);
+
+  const AppPathSet paths = PathsForDataDir(fresh);
+  std::filesystem::create_directory(Path(paths.journalPath));
+  EXPECT_EQ(InitAppPathsAt(fresh), DataFolderFault::journal);
+  EXPECT_TRUE(std::filesystem::is_regular_file(Path(paths.logPath)));  // made all the same
+  std::filesystem::remove(Path(paths.journalPath));
+  std::filesystem::remove(Path(paths.logPath));
+  std::filesystem::create_directory(Path(paths.logPath));
+  EXPECT_EQ(InitAppPathsAt(fresh), DataFolderFault::eventLog);
+  std::filesystem::remove(Path(paths.logPath));
+  EXPECT_EQ(InitAppPathsAt(fresh), DataFolderFault::none);
+}
+
 // The files, the event log and the MIB folder below a data folder whose name is not ASCII.
 void ExpectDataFolderWorks(const std::wstring& dataDir) {
-  InitAppPathsAt(dataDir);
+  ASSERT_EQ(PrepareDataFolder(dataDir), DataFolderFault::none);
+  ASSERT_EQ(InitAppPathsAt(dataDir), DataFolderFault::none);
   LogEvent(L"Server started.");
   AppendJournalEntry(L"entry\r\n\r\n");
   EXPECT_EQ(ReadTextFile(AppPaths.journalPath), L"entry\r\n\r\n");

@@ -67,6 +67,13 @@ std::wstring LocalAppDataFolder() {
   return L"";
 }
 
+bool CanWriteInFolder(const std::wstring& path) {
+  // Asks the system rather than trusting the mode bits: this also answers for a read-only
+  // mount and for a process whose rights override the bits.
+  return IsDirectory(path) &&
+         ::faccessat(AT_FDCWD, PathBytes(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
   struct stat info {};
   const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);

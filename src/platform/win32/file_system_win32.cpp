@@ -68,6 +68,19 @@ std::wstring LocalAppDataFolder() {
   return std::wstring(folder);
 }
 
+bool CanWriteInFolder(const std::wstring& path) {
+  // Windows has no question for this that covers every reason; making a file there answers it.
+  // The name is this process's own, and the file goes with its handle.
+  if (!IsDirectory(path)) return false;
+  const std::wstring probe =
+      path + L"\\~vextral-write-check-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+  CloseHandle(file);
+  return true;
+}
+
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the current end, whoever
   // else writes. Reading the attributes gives the size to cut back to.
