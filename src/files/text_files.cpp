@@ -1,5 +1,7 @@
 #include "files/text_files.h"
 
+#include <atomic>
+
 #include "files/file_encoding.h"
 #include "files/file_lock.h"
 #include "platform/clock.h"
@@ -11,6 +13,34 @@ namespace vx {
 std::mutex FileLock;
 
 namespace {
+
+constexpr std::wstring_view kJournalFailed =
+    L"Journal write failed: SNMP.txt could not be written.";
+constexpr std::wstring_view kEventLogFailed =
+    L"Event log write failed: log.txt could not be written.";
+
+std::atomic<FailureNotice> failureNotice{nullptr};
+
+// A file's writes fail in runs (a full disk, a folder in its place); each run is told once.
+struct FailureRun {
+  std::atomic<bool> failing{false};
+
+  // True for the first failure of a run; a success ends the run.
+  bool Starts(bool written) {
+    if (written) {
+      failing.store(false, std::memory_order_relaxed);
+      return false;
+    }
+    return !failing.exchange(true, std::memory_order_relaxed);
+  }
+};
+
+FailureRun journalRun;
+FailureRun eventLogRun;
+
+void Notify(std::wstring_view message) {
+  if (const FailureNotice notice = failureNotice.load()) notice(message);
+}
 
 void AppendDigits(std::wstring& text, unsigned value, int width) {
   wchar_t digits[10];
@@ -44,11 +74,11 @@ std::wstring FormatTimestamp() {
   return text;
 }
 
-void AppendLine(const std::wstring& path, std::wstring_view text) {
+bool AppendLine(const std::wstring& path, std::wstring_view text) {
   std::string bytes = EncodeFileText(text);
   if (!text.empty() && text.back() != L'\n') bytes += "\r\r\n";
   std::lock_guard<std::mutex> hold(FileLock);
-  platform::AppendToFile(path, bytes);
+  return platform::AppendToFile(path, bytes);
 }
 
 void LogEvent(std::wstring_view message) {
@@ -57,8 +87,16 @@ void LogEvent(std::wstring_view message) {
   line += L"  ";
   line += message;
   line += L"\r\n";
-  AppendLine(AppPaths.logPath, line);
+  if (eventLogRun.Starts(AppendLine(AppPaths.logPath, line))) Notify(kEventLogFailed);
 }
+
+void AppendJournalEntry(std::wstring_view entry) {
+  if (!journalRun.Starts(AppendLine(AppPaths.journalPath, entry))) return;
+  LogEvent(kJournalFailed);
+  Notify(kJournalFailed);
+}
+
+void SetFailureNotice(FailureNotice notice) { failureNotice.store(notice); }
 
 std::wstring ReadTextFile(const std::wstring& path) {
   std::string bytes;

@@ -1,5 +1,5 @@
-// The program's only way to touch SNMP.txt, log.txt and config.xml. Every call is synchronous
-// and silent on failure; each takes FileLock for its own open-transfer-close.
+// The program's only way to touch SNMP.txt, log.txt and config.xml. Every call is synchronous;
+// each takes FileLock for its own open-transfer-close. An append is whole or not at all.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,14 +9,25 @@ namespace vx {
 
 // "YYYY-MM-DD hh:mm:ss.mmm" of the local time: always 23 characters.
 std::wstring FormatTimestamp();
-// Appends text, and CR LF after it unless it is empty or already ends in LF.
-void AppendLine(const std::wstring& path, std::wstring_view text);
+// Appends text, and CR LF after it unless it is empty or already ends in LF; false (and the
+// file as it was) when it cannot be opened or written whole.
+bool AppendLine(const std::wstring& path, std::wstring_view text);
 // One event-log line: timestamp, two spaces, message, CR LF, to AppPaths.logPath.
 void LogEvent(std::wstring_view message);
+// One entry appended to the journal, AppPaths.journalPath. The first failure after a success
+// (or since the start) is reported once, through LogEvent and the failure notice.
+void AppendJournalEntry(std::wstring_view entry);
 std::wstring ReadTextFile(const std::wstring& path);
 std::wstring ReadFileTail(const std::wstring& path, uint64_t offset);
 void ClearFile(const std::wstring& path);
-// Replaces the file's content with text (write rule applied); false when it cannot be opened.
+// Replaces the file's content with text (write rule applied); false unless it was opened and
+// all of it written. SaveConfig logs "Config saved." only when this is true.
 bool ReplaceTextFile(const std::wstring& path, std::wstring_view text);
+
+// Where a program with a console also shows the failures that the event log may be unable to
+// hold: the journal's, and the event log's own (a run of them once, as for the journal). None
+// is set by default; set it before any thread of the server runs.
+using FailureNotice = void (*)(std::wstring_view message);
+void SetFailureNotice(FailureNotice notice);
 
 }  // namespace vx

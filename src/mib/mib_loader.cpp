@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 #include "files/text_files.h"
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 #include "shell/app_paths.h"
 
@@ -16,42 +15,18 @@ namespace vx {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Paths cross to and from std::filesystem the way the file layer converts them (UTF-8 bytes on
-// POSIX), so a name that is not valid UTF-8 never throws: it just fails to open later.
-#ifdef _WIN32
-fs::path ToFsPath(const std::wstring& path) { return fs::path(path); }
-std::wstring FromFsPath(const fs::path& path) { return path.native(); }
-#else
-fs::path ToFsPath(const std::wstring& path) { return fs::path(platform::ToUtf8(path)); }
-std::wstring FromFsPath(const fs::path& path) { return platform::FromUtf8Lenient(path.native()); }
-#endif
-
 // Calls visit(fullPath, fileName) for each MIB file directly in the folder, in enumeration
-// order. Returns false when the folder cannot be opened or the enumeration fails; an entry
-// that vanished after it was listed is skipped. Throws only what visit or memory throws.
+// order; false when the listing ended early. The name stays as the folder gave it (on POSIX its
+// bytes, held losslessly), so the file opens by that name whatever its encoding.
 template <typename Visit>
 bool ForEachMibFile(const std::wstring& folder, Visit visit) {
-  std::error_code error;
-  fs::directory_iterator entries(ToFsPath(folder), error);
-  if (error) return false;
-  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-    if (error) return false;
-    const fs::directory_entry& entry = *entries;
-    const bool regular = entry.is_regular_file(error);  // follows a symbolic link
-    if (error) {
-      if (error == std::errc::no_such_file_or_directory) {
-        error.clear();
-        continue;
-      }
-      return false;
-    }
-    if (!regular) continue;
-    const std::wstring fullPath = FromFsPath(entry.path());
-    if (IsMibFile(fullPath)) visit(fullPath, FromFsPath(entry.path().filename()));
+  std::vector<std::wstring> names;
+  const bool complete = platform::ListRegularFiles(folder, names);
+  for (const std::wstring& name : names) {
+    const std::wstring fullPath = folder + platform::kPathSeparator + name;
+    if (IsMibFile(fullPath)) visit(fullPath, name);
   }
-  return !error;
+  return complete;
 }
 
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -123,7 +98,7 @@ std::vector<std::wstring> ListMibFiles() {
   std::vector<std::wstring> names;
   try {
     ForEachMibFile(AppPaths.mibDir, [&](const std::wstring&, const std::wstring& fileName) {
-      names.push_back(fileName);
+      names.push_back(platform::DisplayPath(fileName));
     });
   } catch (...) {
     // The names gathered so far are still listed.

@@ -1,4 +1,6 @@
-// Files as bytes: every call opens, works and closes. Opens never deny other processes access.
+// Files as bytes: every call opens, works and closes. Opens never deny other processes access,
+// never wait (a FIFO or a device in a file's place is a file that cannot be opened) and use
+// only regular files.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -17,8 +19,17 @@ bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
 // Creates the folder and any missing parents.
 bool CreateDirectories(const std::wstring& path);
+// Whether this process may create and remove files in the folder.
+bool CanWriteInFolder(const std::wstring& path);
+// The names of the regular files (symbolic links count by their target) directly in the
+// folder, in the system's order. An entry whose type cannot be told for a reason of its own
+// (gone since it was listed, a dangling link or a link loop, a name too long) is passed over;
+// false only when the folder cannot be opened or the listing itself fails, with the names found
+// until then in names.
+bool ListRegularFiles(const std::wstring& folder, std::vector<std::wstring>& names);
 
-// Appends at the end of the file, creating it when missing. An empty write still creates it.
+// Appends at the end of the file, creating it when missing; an empty write still creates it.
+// Whole or not at all: after a failed or short write the file is cut back to its size before.
 bool AppendToFile(const std::wstring& path, std::string_view bytes);
 // Empties (or creates) the file, then writes the bytes.
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes);

@@ -13,8 +13,20 @@ bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out);
 std::wstring DecodeAnsi(std::string_view bytes);
 // Wide text to the ANSI code page (unrepresentable characters become '?').
 std::string EncodeAnsi(std::wstring_view text);
-// Wide text to UTF-8 and back, for paths and messages to the console.
+// Wide text to UTF-8 and back, for messages to the console.
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8Lenient(std::string_view bytes);
+
+#ifndef _WIN32
+// A POSIX path is bytes; it converts to wide text and back without loss, so that a name the
+// system gave names the same file again: valid UTF-8 as its characters, each other byte as the
+// code point U+DC80 + byte (the "surrogateescape" form). A character that no byte sequence
+// gives (another lone surrogate) becomes U+FFFD's bytes.
+std::string PathBytes(std::wstring_view path);
+std::wstring PathFromBytes(std::string_view bytes);
+#endif
+// A path as a person reads it: on POSIX each byte that was not UTF-8 shows as its ANSI
+// code-page character; on Windows the path as it is.
+std::wstring DisplayPath(std::wstring_view path);
 
 }  // namespace vx::platform

@@ -44,7 +44,7 @@ void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sende
   const bool decoded = DecodeTrap(data, length, scratch.records);
   FormatVarbindBlock(scratch.records, decoded, entry);
   entry += L"\r\n";
-  AppendLine(AppPaths.journalPath, entry);
+  AppendJournalEntry(entry);
 
   LogEvent(L"Trap received (" + senderText + L").");
   ForwardTrap(data, length);

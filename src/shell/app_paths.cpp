@@ -24,16 +24,26 @@ std::wstring DefaultDataDir() {
   return platform::LocalAppDataFolder() + platform::kPathSeparator + L"Vextral";
 }
 
+DataFolderFault PrepareDataFolder(const std::wstring& dataDir) {
+  if (!platform::PathExists(dataDir)) platform::CreateDirectories(dataDir);
+  if (!platform::PathExists(dataDir)) return DataFolderFault::cannotCreate;
+  if (!platform::IsDirectory(dataDir)) return DataFolderFault::notAFolder;
+  if (!platform::CanWriteInFolder(dataDir)) return DataFolderFault::notWritable;
+  return DataFolderFault::none;
+}
+
 void InitAppPaths() { InitAppPathsAt(DefaultDataDir()); }
 
-void InitAppPathsAt(const std::wstring& dataDir) {
+DataFolderFault InitAppPathsAt(const std::wstring& dataDir) {
   AppPaths = PathsForDataDir(dataDir);
   if (!platform::PathExists(AppPaths.dataDir)) platform::CreateDirectories(AppPaths.dataDir);
   if (!platform::PathExists(AppPaths.mibDir)) platform::CreateDirectories(AppPaths.mibDir);
   // Open both text files for appending and write nothing: created when missing, kept otherwise.
   std::lock_guard<std::mutex> hold(FileLock);
-  platform::AppendToFile(AppPaths.journalPath, {});
-  platform::AppendToFile(AppPaths.logPath, {});
+  const bool journal = platform::AppendToFile(AppPaths.journalPath, {});
+  const bool eventLog = platform::AppendToFile(AppPaths.logPath, {});
+  if (!journal) return DataFolderFault::journal;
+  return eventLog ? DataFolderFault::none : DataFolderFault::eventLog;
 }
 
 }  // namespace vx

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "config/forwarding_settings.h"
-#include "platform/file_system.h"
+#include "files/text_files.h"
 #include "platform/single_instance.h"
 #include "platform/text_codec.h"
 #include "server/server.h"
@@ -25,6 +27,38 @@ constexpr const char* kUsage =
 
 // The trap port (or the server's other sockets and threads) could not be had at start-up.
 constexpr int kExitServerNotStarted = 3;
+
+// Said once per run of failures, while the program goes on.
+void ShowFailure(std::wstring_view message) {
+  std::fprintf(stderr, "vextral: %s\n", vx::platform::ToUtf8(message).c_str());
+}
+
+// What is wrong with the data folder, for the user who started the program; null for none.
+const char* DescribeFault(vx::DataFolderFault fault) {
+  switch (fault) {
+    case vx::DataFolderFault::none:
+      return nullptr;
+    case vx::DataFolderFault::cannotCreate:
+      return "it cannot be created";
+    case vx::DataFolderFault::notAFolder:
+      return "it is not a folder";
+    case vx::DataFolderFault::notWritable:
+      return "it is not writable";
+    case vx::DataFolderFault::journal:
+      return "SNMP.txt cannot be opened for appending";
+    case vx::DataFolderFault::eventLog:
+      return "log.txt cannot be opened for appending";
+  }
+  return "it is unusable";
+}
+
+// True, having said why, when the data folder cannot hold the program's files.
+bool ReportDataFolderFault(vx::DataFolderFault fault, const std::string& shownDir) {
+  const char* problem = DescribeFault(fault);
+  if (problem == nullptr) return false;
+  std::fprintf(stderr, "vextral: cannot use the data folder %s: %s\n", shownDir.c_str(), problem);
+  return true;
+}
 
 int WaitForStopSignal(const sigset_t& stopSignals) {
   int signal = 0;
@@ -57,16 +91,25 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // The folder's own bytes, as the environment gave them.
   const std::wstring dataDir = vx::DefaultDataDir();
-  const std::string shownDir = vx::platform::ToUtf8(dataDir);
-  vx::platform::CreateDirectories(dataDir);
-  if (!vx::platform::AcquireInstanceGuard(dataDir)) {
-    std::fprintf(stderr, "vextral: another copy is already running with the data folder %s\n",
-                 shownDir.c_str());
-    return 1;
+  const std::string shownDir = vx::platform::PathBytes(dataDir);
+  if (ReportDataFolderFault(vx::PrepareDataFolder(dataDir), shownDir)) return 1;
+  switch (vx::platform::AcquireInstanceGuard(dataDir)) {
+    case vx::platform::InstanceGuard::acquired:
+      break;
+    case vx::platform::InstanceGuard::heldElsewhere:
+      std::fprintf(stderr, "vextral: another copy is already running with the data folder %s\n",
+                   shownDir.c_str());
+      return 1;
+    case vx::platform::InstanceGuard::unavailable:
+      std::fprintf(stderr, "vextral: the data folder %s cannot be locked against a second copy\n",
+                   shownDir.c_str());
+      return 1;
   }
 
-  vx::InitAppPathsAt(dataDir);
+  if (ReportDataFolderFault(vx::InitAppPathsAt(dataDir), shownDir)) return 1;
+  vx::SetFailureNotice(ShowFailure);
   if (!vx::StartProgramCore()) return 0;
   vx::StartServer();
   // With no window there is no button to retry with: end with a status of its own, which a

@@ -35,9 +35,10 @@ void ReleaseSharedResources() {
 }
 
 // A second copy would share the data folder with this one; it brings the running copy's
-// window to the front instead.
+// window to the front instead. A guard that cannot be taken counts as held.
 bool AnotherCopyRuns() {
-  if (platform::AcquireInstanceGuard(DefaultDataDir())) return false;
+  const platform::InstanceGuard guard = platform::AcquireInstanceGuard(DefaultDataDir());
+  if (guard == platform::InstanceGuard::acquired) return false;
   if (HWND running = FindWindowW(L"SNMP_MAIN_WND", nullptr)) {
     if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
     SetForegroundWindow(running);

@@ -1,13 +1,16 @@
 """Shared harness of the end-to-end suites.
 
 Every suite runs the real program: the headless `vextral`, or `Vextral.exe` under Wine with a
-private Wine prefix and wineserver. The whole suite runs inside a network namespace that the
-harness makes (unshare), so the program binds the real UDP 162 and 161 and all traffic stays on
-that namespace's loopback.
+private Wine prefix and wineserver. The whole suite runs inside a network namespace and a mount
+namespace that the harness makes (unshare), so the program binds the real UDP 162 and 161 and all
+traffic stays on that namespace's loopback, and the suite's mounts (a small tmpfs, a read-only
+bind) are seen by it and its programs alone.
 """
+import errno
 import argparse
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -35,21 +38,56 @@ def parse_args():
     return [sys.argv[0]] + rest
 
 
-def enter_private_network():
-    """Re-runs this script inside a new network namespace with loopback up (once)."""
+def enter_private_namespaces():
+    """Re-runs this script inside new network and mount namespaces with loopback up (once).
+    unshare makes the new mount namespace's mounts private: nothing mounted here reaches the
+    machine."""
     if os.environ.get("VEXTRAL_E2E_NETNS") == "1":
         subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
         return
     env = dict(os.environ, VEXTRAL_E2E_NETNS="1")
-    unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]
+    unshare = ["unshare", "-nm"] if os.geteuid() == 0 else ["unshare", "-rnm"]
     result = subprocess.run(unshare + [sys.executable] + sys.argv, env=env)
     sys.exit(result.returncode)
 
 
 def main():
     argv = parse_args()
-    enter_private_network()
+    enter_private_namespaces()
     unittest.main(argv=argv, verbosity=2)
+
+
+def mount_tmpfs(test, folder, size="1m"):
+    """A tmpfs of the given size on the folder (made when missing), until the test ends."""
+    Path(folder).mkdir(parents=True, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
+                   check=True)
+    test.addCleanup(subprocess.run, ["umount", "-l", str(folder)])
+
+
+def bind_read_only(test, folder):
+    """The folder, as it is, made read-only in place until the test ends."""
+    subprocess.run(["mount", "--bind", str(folder), str(folder)], check=True)
+    test.addCleanup(subprocess.run, ["umount", "-l", str(folder)])
+    subprocess.run(["mount", "-o", "remount,bind,ro", str(folder)], check=True)
+
+
+def fill_file_system(folder):
+    """Writes a filler file into the folder until its file system has no block left."""
+    filler = Path(folder) / "filler"
+    chunk = bytes(65536)
+    fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+    try:
+        while True:
+            data = chunk
+            while data:
+                data = data[os.write(fd, data):]
+    except OSError as error:
+        if error.errno != errno.ENOSPC:
+            raise
+    finally:
+        os.close(fd)
+    return filler
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
@@ -186,10 +224,16 @@ class NativeProgram(Program):
         return subprocess.run([ARGS.binary, *args], env=self.env, capture_output=True,
                               timeout=timeout)
 
-    def start(self, wait_line="running"):
+    def start(self, wait_line="running", timeout=20):
         self.process = subprocess.Popen([ARGS.binary], env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
-        line = self.process.stdout.readline().decode()
+        # A start that hangs fails the test instead of holding the suite.
+        if not select.select([self.process.stdout], [], [], timeout)[0]:
+            self.process.kill()
+            raise AssertionError(f"vextral printed nothing within {timeout}s")
+        # Paths in it are the data folder's bytes, UTF-8 or not.
+        self.banner = self.process.stdout.readline()
+        line = self.banner.decode(errors="surrogateescape")
         if wait_line not in line:
             raise AssertionError(f"vextral did not start: {line!r} "
                                  f"{self.process.stderr.read().decode()!r}")

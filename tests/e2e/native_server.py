@@ -1,5 +1,6 @@
 """The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
 on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
+import os
 import socket
 import threading
 import time
@@ -10,6 +11,7 @@ import server_traffic as traffic
 
 CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 RECEIVED = "Trap received (127.0.0.1)."
+JOURNAL_FAILED = "Journal write failed: SNMP.txt could not be written."
 
 
 def request_id_span(message):
@@ -303,6 +305,82 @@ class HeadlessServer(unittest.TestCase):
                     [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
                 traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
                 holder.close()
+
+    def stderr_lines(self):
+        return self.program.process.stderr.read().splitlines()
+
+    def test_journal_failures_are_reported_once_per_run(self):
+        # SNMP.txt made unusable while the server runs: first a folder in its place, then a FIFO
+        # whose reader has stopped reading. Each run of failures is told once, in the event log
+        # and on stderr; a FIFO stalls nothing, so the stop still comes at once.
+        self.start()
+        journal = self.program.journal_path
+        self.send_and_wait(1, "v2c-coldStart-minimal")
+        journal.unlink()
+        journal.mkdir()
+        self.send_and_wait(3, "v2c-alltypes", "v2c-linkUp-mibnames")
+        journal.rmdir()
+        self.send_and_wait(4, "v1-linkDown-ifIndex3")
+        traffic.assert_journal_bytes(self, journal,
+                                     [("127.0.0.1", traffic.BLOCKS["v1-linkDown-ifIndex3"])])
+        journal.unlink()
+        os.mkfifo(journal)
+        reader = os.open(journal, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        writer = os.open(journal, os.O_WRONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, writer)
+        try:
+            while True:  # a full pipe: a blocking write into it would never return
+                os.write(writer, bytes(4096))
+        except BlockingIOError:
+            pass
+        self.send_and_wait(5, "v2c-coldStart-minimal")
+        log = self.stop()
+        failed = [RECEIVED, JOURNAL_FAILED, RECEIVED, RECEIVED, RECEIVED, JOURNAL_FAILED, RECEIVED]
+        traffic.assert_server_run(self, log, failed)
+        self.assertEqual(self.stderr_lines(), [b"vextral: " + JOURNAL_FAILED.encode()] * 2)
+
+    def test_full_disk_tears_no_entry(self):
+        # The data folder on a 1 MiB tmpfs: filled up, two traps whose entries do not fit, then
+        # room again and two more. What could not be written whole is not in SNMP.txt at all,
+        # and the entries after it start on their own line; log.txt likewise holds whole lines.
+        e2e.mount_tmpfs(self, self.program.data_dir)
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+
+        def handled(*labels_or_args):
+            # The forwarded copy leaves after the journal entry and the log line are done.
+            for item in labels_or_args:
+                if isinstance(item, str):
+                    e2e.send_udp(self.datagrams[item])
+                else:
+                    result = traffic.run_snmp(item, self.program.root)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                listener.recvfrom(65536)
+
+        handled("v2c-coldStart-minimal")
+        filler = e2e.fill_file_system(self.program.data_dir)
+        # An entry longer than a page can never fit in what is left of SNMP.txt's last one.
+        big = ["snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "0",
+               "1.3.6.1.4.1.99999.0.9", "1.3.6.1.4.1.99999.9.1", "s", "x" * 6000]
+        handled(big, big)
+        filler.unlink()
+        handled("v2c-linkUp-mibnames", "v1-linkDown-ifIndex3")
+        self.assertEqual(self.program.stop(), 0)
+        traffic.assert_journal_bytes(
+            self, self.program.journal_path,
+            [("127.0.0.1", traffic.BLOCKS[label])
+             for label in ("v2c-coldStart-minimal", "v2c-linkUp-mibnames", "v1-linkDown-ifIndex3")])
+        log = self.program.log()  # every line whole, or this fails
+        self.assertEqual(log[-1], "Config saved.")
+        self.assertGreaterEqual(log.count(RECEIVED), 3)
+        self.assertEqual(self.stderr_lines().count(b"vextral: " + JOURNAL_FAILED.encode()), 1)
+
+    def send_and_wait(self, count, *labels):
+        for label in labels:
+            e2e.send_udp(self.datagrams[label])
+        self.wait_for_traps(count)
 
 
 if __name__ == "__main__":

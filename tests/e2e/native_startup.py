@@ -1,10 +1,15 @@
 """Start-up and shutdown of the headless vextral, as a user runs it."""
+import os
+import re
+import shutil
 import signal
 import subprocess
 import unittest
+from pathlib import Path
 
 import e2e_support as e2e
 
+CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 CONFIG_DEFAULTS = (b"<config>\r\r\n  <forwardingEnabled>0</forwardingEnabled>\r\r\n"
                    b"  <forwardingIp>127.0.0.1</forwardingIp>\r\r\n"
                    b"  <forwardingPort>162</forwardingPort>\r\r\n</config>\r\r\n")
@@ -19,7 +24,7 @@ class HeadlessStartup(unittest.TestCase):
         program = self.program.start()
         self.assertTrue(program.mib_dir.is_dir())
         self.assertEqual(e2e.read_bytes(program.journal_path), b"")
-        self.assertEqual(program.log()[0], "No config.xml found (or empty). Using defaults.")
+        self.assertEqual(program.log()[0], CONFIG_LINE)
         self.assertEqual(program.stop(signal.SIGTERM), 0)
         self.assertEqual(e2e.read_bytes(program.config_path), CONFIG_DEFAULTS)
         self.assertEqual(program.log()[-1], "Config saved.")
@@ -61,6 +66,110 @@ class HeadlessStartup(unittest.TestCase):
                 self.assertEqual(result.returncode, code)
                 self.assertIn(text, result.stdout + result.stderr)
         self.assertFalse(self.program.data_dir.exists())  # arguments alone touch nothing
+
+    def test_data_folder_path_is_taken_byte_for_byte(self):
+        # UTF-8 in XDG_DATA_HOME, and in HOME bytes that are not UTF-8: the data folder is made
+        # under exactly these bytes (no second folder under another spelling of the name), the
+        # program names it so, and it works there.
+        datagram = e2e.load_datagrams()["v2c-coldStart-minimal"]
+        cases = [("XDG_DATA_HOME", b"jos\xc3\xa9-\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf", b""),
+                 ("HOME", b"caf\xe9-\xff", b"/.local/share")]
+        for variable, name, below in cases:
+            with self.subTest(variable=variable):
+                program = e2e.NativeProgram()
+                self.addCleanup(program.cleanup)
+                base = os.fsencode(program.root) + b"/" + name
+                program.env.pop("XDG_DATA_HOME")
+                program.env[variable] = os.fsdecode(base)
+                data_dir = base + below + b"/Vextral"
+                program.data_dir = Path(os.fsdecode(data_dir))
+                program.start()
+                self.assertIn(b"data folder: " + data_dir + b"\n", program.banner)
+                program.wait_for_log("Server started.")
+                e2e.send_udp(datagram)
+                program.wait_for_log("Trap received (127.0.0.1).")
+                self.assertEqual(program.stop(), 0)
+                self.assertEqual(os.listdir(os.fsencode(program.root)), [name])
+                self.assertEqual(len(e2e.journal_entries(program.journal_path)), 1)
+                self.assertEqual(program.log()[-1], "Config saved.")
+
+    def refused(self, program, reason):
+        """vextral ends at once with exit code 1, saying what is wrong with its data folder."""
+        result = program.run(timeout=10)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, b"vextral: cannot use the data folder " +
+                         os.fsencode(program.data_dir) + b": " + reason + b"\n")
+
+    def test_unusable_data_folder_is_refused_saying_why(self):
+        def regular_file(program):
+            program.data_dir.parent.mkdir(parents=True)
+            program.data_dir.write_bytes(b"")
+
+        def folder_as(name):
+            return lambda program: (program.data_dir / name).mkdir(parents=True)
+
+        def fifo_as(name):
+            def make(program):
+                program.data_dir.mkdir(parents=True)
+                os.mkfifo(program.data_dir / name)
+            return make
+
+        def read_only(program):
+            program.start()  # a first run leaves the folder with all its files
+            self.assertEqual(program.stop(), 0)
+            e2e.bind_read_only(self, program.data_dir)
+
+        cases = [("path is a file", regular_file, b"it is not a folder"),
+                 ("SNMP.txt a folder", folder_as("SNMP.txt"),
+                  b"SNMP.txt cannot be opened for appending"),
+                 ("log.txt a folder", folder_as("log.txt"), b"log.txt cannot be opened for appending"),
+                 ("SNMP.txt a FIFO", fifo_as("SNMP.txt"), b"SNMP.txt cannot be opened for appending"),
+                 ("log.txt a FIFO", fifo_as("log.txt"), b"log.txt cannot be opened for appending"),
+                 ("read-only", read_only, b"it is not writable")]
+        for label, arrange, reason in cases:
+            with self.subTest(label):
+                program = e2e.NativeProgram()
+                self.addCleanup(program.cleanup)
+                arrange(program)
+                self.refused(program, reason)
+                # Twice: no copy ever gets as far as running.
+                self.refused(program, reason)
+
+    def test_fifo_as_config_neither_hangs_the_start_nor_the_stop(self):
+        program = self.program
+        program.data_dir.mkdir(parents=True)
+        os.mkfifo(program.config_path)
+        program.start()
+        program.wait_for_log("Server started.")
+        self.assertEqual(program.log()[0], CONFIG_LINE)
+        self.assertEqual(program.stop(timeout=10), 0)
+        self.assertEqual(program.log()[-1], "Server stopped.")  # the save found no file
+        self.assertTrue(program.config_path.is_fifo())
+
+    def test_mib_folder_with_a_looping_link_and_a_name_that_is_not_utf8(self):
+        # The 46 test modules load to some number of names. A link to itself beside them takes
+        # none away, and a module whose name is Latin-1 (not UTF-8) is read as well.
+        program = self.program
+        program.mib_dir.mkdir(parents=True)
+        for module in sorted((Path(e2e.ARGS.testdata) / "mibs").iterdir()):
+            shutil.copyfile(module, program.mib_dir / module.name)
+
+        def mappings():
+            program.start()
+            program.wait_for_log("Server started.")
+            self.assertEqual(program.stop(), 0)
+            counts = [int(m.group(1)) for line in program.log()
+                      if (m := re.fullmatch(r"MIBs loaded\. OID mappings: (\d+)", line))]
+            return counts[-1]
+
+        full = mappings()
+        self.assertGreater(full, 2000)
+        os.symlink("x.mib", program.mib_dir / "x.mib")
+        (program.mib_dir / os.fsdecode(b"caf\xe9-MIB.mib")).write_bytes(
+            b"vextralTestRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n"
+            b"vextralTestLeaf OBJECT IDENTIFIER ::= { vextralTestRoot 1 }\n")
+        self.assertEqual(mappings(), full + 2)
 
 
 if __name__ == "__main__":

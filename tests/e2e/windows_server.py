@@ -17,6 +17,7 @@ CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 MIB_LINE = "MIBs loaded. OID mappings: 0"
 RECEIVED = "Trap received (127.0.0.1)."
 NOTED = "Datagram on UDP 161 from 127.0.0.1."
+JOURNAL_FAILED = "Journal write failed: SNMP.txt could not be written."
 
 
 @unittest.skipIf(gui is None, "needs the main window's test harness")
@@ -182,6 +183,68 @@ class WindowsServer(unittest.TestCase):
         self.wait_for_log(session, RECEIVED)
         log = self.close(session, CONFIG_LINE)
         traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+
+    def test_journal_failures_are_reported_once_per_run(self):
+        # A folder in SNMP.txt's place while the server runs: the first failure is logged, the
+        # next is not, and once the folder is gone the entries come again.
+        session = self.open_session("server-journal-blocked")
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        datagrams = e2e.load_datagrams()
+        e2e.send_udp(datagrams["v2c-coldStart-minimal"])
+        self.wait_for_log(session, RECEIVED)
+        session.journal_path.unlink()
+        session.journal_path.mkdir()
+        for count in (2, 3):
+            e2e.send_udp(datagrams["v2c-alltypes"])
+            self.wait_for_log(session, RECEIVED, count=count)
+        session.journal_path.rmdir()
+        e2e.send_udp(datagrams["v2c-linkUp-mibnames"])
+        self.wait_for_log(session, RECEIVED, count=4)
+        log = self.close(session, CONFIG_LINE)
+        traffic.assert_journal_bytes(self, session.journal_path,
+                                     [("127.0.0.1", traffic.BLOCKS["v2c-linkUp-mibnames"])])
+        traffic.assert_server_run(self, log,
+                                  [RECEIVED, JOURNAL_FAILED, RECEIVED, RECEIVED, RECEIVED])
+
+    def test_full_disk_tears_no_entry(self):
+        # The data folder on a 1 MiB tmpfs, filled up: an entry that does not fit is cut back
+        # through the second handle, so the entries after it start on their own line.
+        listener = e2e.udp_listener(timeout=20)
+        self.addCleanup(listener.close)
+        session = self.open_session("server-full-disk")
+        e2e.mount_tmpfs(self, session.data_dir)
+        session.config_path.write_bytes(
+            traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(session)
+        datagrams = e2e.load_datagrams()
+
+        def handled(*labels_or_args):
+            # The forwarded copy leaves after the journal entry and the log line are done.
+            for item in labels_or_args:
+                if isinstance(item, str):
+                    e2e.send_udp(datagrams[item])
+                else:
+                    result = traffic.run_snmp(item, session.workdir)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                listener.recvfrom(65536)
+
+        handled("v2c-coldStart-minimal")
+        filler = e2e.fill_file_system(session.data_dir)
+        big = ["snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "0",
+               "1.3.6.1.4.1.99999.0.9", "1.3.6.1.4.1.99999.9.1", "s", "x" * 6000]
+        handled(big, big)
+        filler.unlink()
+        handled("v2c-linkUp-mibnames", "v1-linkDown-ifIndex3")
+        self.assertEqual(session.close_program(), 0)
+        traffic.assert_journal_bytes(
+            self, session.journal_path,
+            [("127.0.0.1", traffic.BLOCKS[label])
+             for label in ("v2c-coldStart-minimal", "v2c-linkUp-mibnames", "v1-linkDown-ifIndex3")])
+        log = self.log(session)  # every line whole, or this fails
+        self.assertEqual(log[-1], "Config saved.")
+        self.assertGreaterEqual(log.count(RECEIVED), 3)
+        self.assertLessEqual(log.count(JOURNAL_FAILED), 1)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,6 @@
 """Start-up of the real Vextral.exe under Wine in a fresh prefix."""
+import re
+import subprocess
 import unittest
 
 import e2e_support as e2e
@@ -29,6 +31,30 @@ class WindowsStartup(unittest.TestCase):
         self.assertEqual(self.run_once(), 0)
         self.assertEqual(e2e.read_bytes(program.journal_path), journal)
         self.assertEqual(program.log()[0], "Config loaded.")
+
+    def test_data_folder_below_a_local_app_data_folder_with_non_ascii_name(self):
+        # The user's local application-data folder renamed in the registry to a name with Latin
+        # and Japanese letters: the data folder, its files and its MIB folder work there.
+        program = self.program
+        folder = "Lokal-\u00e9-\u30c7\u30fc\u30bf"
+        subprocess.run(["wineserver", "-k"], env=program.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=program.env, stderr=subprocess.DEVNULL)
+        registry = program.prefix / "user.reg"
+        escaped = "".join(c if ord(c) < 128 else f"\\x{ord(c):04x}" for c in folder)
+        text, count = re.subn(r'^"Local AppData"=(str\(2\):)?"[^"]*"$',
+                              lambda m: f'"Local AppData"={m.group(1) or ""}"C:\\\\users\\\\'
+                                        f'{program.user}\\\\AppData\\\\{escaped}"',
+                              registry.read_text(encoding="utf-8"), flags=re.M)
+        self.assertEqual(count, 2)
+        registry.write_text(text, encoding="utf-8")
+        program.data_dir = program.data_dir.parent.parent / folder / "Vextral"
+        program.mib_dir.mkdir(parents=True)
+        (program.mib_dir / "x.mib").write_bytes(
+            b"vextralTestRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n")
+        self.assertEqual(self.run_once(), 0)
+        self.assertEqual(e2e.read_bytes(program.journal_path), b"")
+        self.assertEqual(program.log()[:2], ["No config.xml found (or empty). Using defaults.",
+                                             "MIBs loaded. OID mappings: 1"])
 
 
 if __name__ == "__main__":

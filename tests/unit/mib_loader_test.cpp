@@ -14,6 +14,7 @@
 
 #include "mib/mib_loader.h"
 #include "mib/oid_name_table.h"
+#include "platform/fs_path.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
 
@@ -21,15 +22,6 @@ namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A wide file name as the file layer stores it (UTF-8 bytes on POSIX).
-fs::path NativePath(const std::wstring& name) {
-#ifdef _WIN32
-  return fs::path(name);
-#else
-  return fs::path(platform::ToUtf8(name));
-#endif
-}
 
 struct ExtensionCase {
   const char* name;
@@ -178,9 +170,9 @@ TEST_F(MibFolderTest, OnlyMibFilesDirectlyInTheFolderCount) {
 }
 
 TEST_F(MibFolderTest, ListIsSortedByUtf16CodeUnits) {
-  for (const wchar_t* name : {L"b.mib", L"A.mib", L"a.my", L"\uFF21.mib",
-                              L"\U0001F600.mib", L"\u00E9.mib"}) {
-    test::WriteBytes(MibDir() / NativePath(name), "");
+  for (const wchar_t* name :
+       {L"b.mib", L"A.mib", L"a.my", L"\uFF21.mib", L"\U0001F600.mib", L"\u00E9.mib"}) {
+    test::WriteBytes(MibDir() / platform::FsPath(name), "");
   }
   // U+1F600 is the pair D83D DE00, so it sorts before U+FF21 in UTF-16.
   EXPECT_EQ(ListMibFiles(),
@@ -223,17 +215,38 @@ TEST_F(MibFolderTest, ReloadReplacesEverything) {
 }
 
 #ifndef _WIN32
+// Links count by their target. One whose target cannot be reached is passed over like a file
+// that vanished, and the load still ends with its resolution pass (the names below resolve only
+// there): a dangling link, a link to itself, a target name too long, a path through a file.
 TEST_F(MibFolderTest, SymbolicLinksCountByTarget) {
   Write("real.txt", "linked OBJECT IDENTIFIER ::= { enterprises 7 }\n");
   fs::create_symlink(MibDir() / "real.txt", MibDir() / "link.mib");
   fs::create_symlink(MibDir() / "gone.txt", MibDir() / "dangling.mib");
+  fs::create_symlink("loop.mib", MibDir() / "loop.mib");
+  fs::create_symlink(std::string(300, 'n'), MibDir() / "long.mib");
+  fs::create_symlink(MibDir() / "real.txt" / "x", MibDir() / "through.mib");
   fs::create_directory(dir_ / "elsewhere");
   fs::create_directory_symlink(dir_ / "elsewhere", MibDir() / "folder.mib");
   Write("z.mib", "last OBJECT IDENTIFIER ::= { enterprises 8 }\n");
   LoadMibFolder();
   EXPECT_EQ(Oid(L"linked"), "1.3.6.1.4.1.7");
   EXPECT_EQ(Oid(L"last"), "1.3.6.1.4.1.8");
+  ExpectLogged(2);
   EXPECT_EQ(ListMibFiles(), (std::vector<std::wstring>{L"link.mib", L"real.txt", L"z.mib"}));
+}
+
+// A name that is not UTF-8 opens by the bytes the folder gave; the list shows each stray byte
+// in the ANSI code page.
+TEST_F(MibFolderTest, FileNamesThatAreNotUtf8) {
+  Write("caf\xE9.mib", "latin OBJECT IDENTIFIER ::= { enterprises 11 }\n");
+  Write("jos\xC3\xA9.mib", "utf OBJECT IDENTIFIER ::= { enterprises 12 }\n");
+  Write("\x80\xFF.my", "stray OBJECT IDENTIFIER ::= { enterprises 13 }\n");
+  LoadMibFolder();
+  EXPECT_EQ(Oid(L"latin"), "1.3.6.1.4.1.11");
+  EXPECT_EQ(Oid(L"utf"), "1.3.6.1.4.1.12");
+  EXPECT_EQ(Oid(L"stray"), "1.3.6.1.4.1.13");
+  EXPECT_EQ(ListMibFiles(),
+            (std::vector<std::wstring>{L"caf\u00e9.mib", L"jos\u00e9.mib", L"\u20AC\u00FF.my"}));
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/fs_path.h"
 #include "shell/app_paths.h"
 
 namespace vx::test {
@@ -55,7 +56,7 @@ class DataFolderTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  std::filesystem::path Path(const std::wstring& path) const { return std::filesystem::path(path); }
+  std::filesystem::path Path(const std::wstring& path) const { return platform::FsPath(path); }
   std::filesystem::path dir_;
 };
 

@@ -2,18 +2,16 @@
 #include <system_error>
 
 #include "platform/file_copy.h"
-#include "platform/text_codec.h"
+#include "platform/fs_path.h"
 
 namespace vx::platform {
 
 bool CopyFileReplacing(const std::wstring& source, const std::wstring& target) {
-  // The paths as the other file calls of this half pass them to the system. The library
-  // refuses a source that is not a regular file and compares st_dev and st_ino, which name
-  // the file here, before it replaces the target.
+  // The library refuses a source that is not a regular file and compares st_dev and st_ino,
+  // which name the file here, before it replaces the target.
   std::error_code error;
   const bool copied = std::filesystem::copy_file(
-      std::filesystem::path(ToUtf8(source)), std::filesystem::path(ToUtf8(target)),
-      std::filesystem::copy_options::overwrite_existing, error);
+      FsPath(source), FsPath(target), std::filesystem::copy_options::overwrite_existing, error);
   return copied && !error;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
+#include "platform/fs_path.h"
 #include "platform/text_codec.h"
 
 namespace vx::platform {
@@ -14,7 +15,17 @@ const wchar_t kPathSeparator = L'/';
 
 namespace {
 
-std::string NativePath(const std::wstring& path) { return ToUtf8(path); }
+// Opens without waiting (a FIFO would block until its other end opens) and keeps the
+// descriptor only for a regular file; -1 otherwise. info holds the file's state at the open.
+int OpenRegularFile(const std::wstring& path, int flags, struct stat& info) {
+  const int fd = ::open(PathBytes(path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -43,25 +54,42 @@ bool ReadRest(int fd, std::string& out) {
 
 }  // namespace
 
+std::filesystem::path FsPath(const std::wstring& path) { return {PathBytes(path)}; }
+
+std::wstring FromFsPath(const std::filesystem::path& path) { return PathFromBytes(path.native()); }
+
 std::wstring LocalAppDataFolder() {
   // The XDG data folder stands in for Windows' local application data.
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return FromUtf8Lenient(xdg);
+  if (xdg != nullptr && xdg[0] == '/') return PathFromBytes(xdg);
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return FromUtf8Lenient(home) + L"/.local/share";
+  if (home != nullptr && home[0] != '\0') return PathFromBytes(home) + L"/.local/share";
   return L"";
 }
 
+bool CanWriteInFolder(const std::wstring& path) {
+  // Asks the system rather than trusting the mode bits: this also answers for a read-only
+  // mount and for a process whose rights override the bits.
+  return IsDirectory(path) &&
+         ::faccessat(AT_FDCWD, PathBytes(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
+  // FileLock keeps the program's other writers out, so the size at the open is the size before.
+  // Should the cut itself fail there is nothing left to try; the result says "not written".
+  if (!ok && ::ftruncate(fd, info.st_size) != 0) {
+  }
   ::close(fd);
   return ok;
 }
 
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_WRONLY | O_TRUNC | O_CREAT, info);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
   ::close(fd);
@@ -74,22 +102,19 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
   out.clear();
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_RDONLY, info);
   if (fd < 0) return false;
-  struct stat info{};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    const auto size = static_cast<uint64_t>(info.st_size);
-    const uint64_t start = offset > size ? 0 : offset;
-    ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
-  }
+  const auto size = static_cast<uint64_t>(info.st_size);
+  const uint64_t start = offset > size ? 0 : offset;
+  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
   ::close(fd);
   return ok;
 }
 
 std::optional<uint64_t> FileSize(const std::wstring& path) {
-  struct stat info{};
-  if (::stat(NativePath(path).c_str(), &info) != 0) return std::nullopt;
+  struct stat info {};
+  if (::stat(PathBytes(path).c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
 }
 

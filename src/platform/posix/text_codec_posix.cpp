@@ -11,6 +11,67 @@ constexpr char32_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// A path byte that is not part of valid UTF-8 is held as this code point plus the byte. Only
+// bytes from 0x80 up are ever held so, and U+DC80..U+DCFF, lone surrogates, never come out of
+// valid UTF-8: the two forms cannot be confused.
+constexpr char32_t kEscapedByteBase = 0xDC00;
+
+bool IsEscapedByte(char32_t value) { return value >= 0xDC80 && value <= 0xDCFF; }
+
+char32_t Cp1252(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte;
+}
+
+// One UTF-8 sequence at p: its character, and p moved past it; false (p unchanged) for anything
+// that is not a complete, shortest-form encoding of a character other than a surrogate.
+bool DecodeUtf8Sequence(const unsigned char*& p, const unsigned char* end, char32_t& value) {
+  const unsigned char lead = *p;
+  if (lead < 0x80) {
+    value = lead;
+    ++p;
+    return true;
+  }
+  int extra = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, value = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, value = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return false;
+  }
+  if (end - p <= extra) return false;
+  for (int i = 1; i <= extra; ++i) {
+    const unsigned char next = p[i];
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  p += extra + 1;
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t value) {
+  if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
+  if (value < 0x80) {
+    out.push_back(static_cast<char>(value));
+  } else if (value < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  } else if (value < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  }
+}
+
 }  // namespace
 
 bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out) {
@@ -20,43 +81,12 @@ bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      out.push_back(static_cast<wchar_t>(lead));
-      ++p;
-      continue;
-    }
-    int extra = 0;
     char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, value = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, value = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, value = lead & 0x07, minimum = 0x10000;
-    } else {
-      out.clear();
-      return false;
-    }
-    if (end - p <= extra) {
-      out.clear();
-      return false;
-    }
-    for (int i = 1; i <= extra; ++i) {
-      const unsigned char next = p[i];
-      if ((next & 0xC0) != 0x80) {
-        out.clear();
-        return false;
-      }
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (!DecodeUtf8Sequence(p, end, value)) {
       out.clear();
       return false;
     }
     out.push_back(static_cast<wchar_t>(value));
-    p += extra + 1;
   }
   return true;
 }
@@ -64,10 +94,8 @@ bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out) {
 std::wstring DecodeAnsi(std::string_view bytes) {
   std::wstring out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    out.push_back(static_cast<wchar_t>(byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte));
-  }
+  for (const char c : bytes)
+    out.push_back(static_cast<wchar_t>(Cp1252(static_cast<unsigned char>(c))));
   return out;
 }
 
@@ -92,25 +120,7 @@ std::string EncodeAnsi(std::wstring_view text) {
 std::string ToUtf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const wchar_t c : text) {
-    auto value = static_cast<char32_t>(c);
-    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
-    if (value < 0x80) {
-      out.push_back(static_cast<char>(value));
-    } else if (value < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-      out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else if (value < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    }
-  }
+  for (const wchar_t c : text) AppendUtf8(out, static_cast<char32_t>(c));
   return out;
 }
 
@@ -118,6 +128,43 @@ std::wstring FromUtf8Lenient(std::string_view bytes) {
   std::wstring out;
   if (DecodeUtf8Strict(bytes, out)) return out;
   return DecodeAnsi(bytes);
+}
+
+std::string PathBytes(std::wstring_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const wchar_t c : path) {
+    const auto value = static_cast<char32_t>(c);
+    if (IsEscapedByte(value)) {
+      out.push_back(static_cast<char>(value - kEscapedByteBase));
+    } else {
+      AppendUtf8(out, value);
+    }
+  }
+  return out;
+}
+
+std::wstring PathFromBytes(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    char32_t value = 0;
+    if (!DecodeUtf8Sequence(p, end, value)) value = kEscapedByteBase + *p++;
+    out.push_back(static_cast<wchar_t>(value));
+  }
+  return out;
+}
+
+std::wstring DisplayPath(std::wstring_view path) {
+  std::wstring out(path);
+  for (wchar_t& c : out) {
+    const auto value = static_cast<char32_t>(c);
+    if (IsEscapedByte(value))
+      c = static_cast<wchar_t>(Cp1252(static_cast<unsigned char>(value - kEscapedByteBase)));
+  }
+  return out;
 }
 
 }  // namespace vx::platform

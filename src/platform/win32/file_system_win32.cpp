@@ -1,9 +1,11 @@
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <climits>
+#include <string>
 
 #include "platform/file_system.h"
+#include "platform/fs_path.h"
 
 namespace vx::platform {
 
@@ -12,6 +14,18 @@ const wchar_t kPathSeparator = L'\\';
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Keeps the handle only for a file on disk: a pipe, a console or a device in a file's place
+// counts as a file that cannot be opened.
+HANDLE OpenDiskFile(const std::wstring& path, DWORD access, DWORD disposition) {
+  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -33,16 +47,20 @@ bool ReadRest(HANDLE file, std::string& out) {
   }
 }
 
-bool WriteWith(const std::wstring& path, DWORD access, DWORD disposition, std::string_view bytes) {
-  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = WriteAll(file, bytes);
+// The append handle cannot move the end of the file back; a second handle with write access
+// can.
+void CutBack(const std::wstring& path, LARGE_INTEGER size) {
+  HANDLE file = OpenDiskFile(path, GENERIC_WRITE, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return;
+  if (SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
   CloseHandle(file);
-  return ok;
 }
 
 }  // namespace
+
+std::filesystem::path FsPath(const std::wstring& path) { return {path}; }
+
+std::wstring FromFsPath(const std::filesystem::path& path) { return path.native(); }
 
 std::wstring LocalAppDataFolder() {
   wchar_t folder[MAX_PATH] = {};
@@ -50,13 +68,42 @@ std::wstring LocalAppDataFolder() {
   return std::wstring(folder);
 }
 
+bool CanWriteInFolder(const std::wstring& path) {
+  // Windows has no question for this that covers every reason; making a file there answers it.
+  // The name is this process's own, and the file goes with its handle.
+  if (!IsDirectory(path)) return false;
+  const std::wstring probe =
+      path + L"\\~vextral-write-check-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+  CloseHandle(file);
+  return true;
+}
+
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
-  // FILE_APPEND_DATA alone: every write goes to the current end, whoever else writes.
-  return WriteWith(path, FILE_APPEND_DATA, OPEN_ALWAYS, bytes);
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the current end, whoever
+  // else writes. Reading the attributes gives the size to cut back to.
+  HANDLE file = OpenDiskFile(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER before{};
+  if (!GetFileSizeEx(file, &before)) {
+    CloseHandle(file);
+    return false;
+  }
+  const bool ok = WriteAll(file, bytes);
+  CloseHandle(file);
+  // FileLock keeps the program's other writers out, so nothing was appended meanwhile.
+  if (!ok) CutBack(path, before);
+  return ok;
 }
 
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
-  return WriteWith(path, GENERIC_WRITE, CREATE_ALWAYS, bytes);
+  HANDLE file = OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = WriteAll(file, bytes);
+  CloseHandle(file);
+  return ok;
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
@@ -65,8 +112,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
   out.clear();
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
   bool ok = GetFileSizeEx(file, &size) != 0;

@@ -1,5 +1,5 @@
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include "platform/single_instance.h"
 #include "platform/sockets_library.h"
@@ -13,18 +13,22 @@ bool StartSocketsLibrary() {
 
 void StopSocketsLibrary() { WSACleanup(); }
 
-bool AcquireInstanceGuard(const std::wstring& dataDir) {
+InstanceGuard AcquireInstanceGuard(const std::wstring& dataDir) {
   // A named mutex per data folder, held until the process ends. Backslashes are not allowed
   // in the name past the namespace prefix.
   std::wstring name = L"Local\\Vextral.Instance.";
   for (const wchar_t c : dataDir) name.push_back(c == L'\\' ? L'/' : c);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return true;
+  if (mutex == nullptr) {
+    // Denied: the mutex exists, made by a copy that runs with other rights.
+    return GetLastError() == ERROR_ACCESS_DENIED ? InstanceGuard::heldElsewhere
+                                                 : InstanceGuard::unavailable;
+  }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
-    return false;
+    return InstanceGuard::heldElsewhere;
   }
-  return true;
+  return InstanceGuard::acquired;
 }
 
 }  // namespace vx::platform

@@ -50,4 +50,6 @@ std::wstring FromUtf8Lenient(std::string_view bytes) {
   return DecodeAnsi(bytes);
 }
 
+std::wstring DisplayPath(std::wstring_view path) { return std::wstring(path); }
+
 }  // namespace vx::platform
