@@ -229,7 +229,7 @@ void RecordDefinition(const std::wstring& name, std::wstring_view definitionText
   std::wstring parent;
   int32_t arc = -1;
   if (ParseBraceReference(definitionText, parent, arc)) {
-    PendingDefinitions[name] = MibDefinition{std::move(parent), arc, true};
+    StorePendingDefinition(name, MibDefinition{std::move(parent), arc, true});
     return;
   }
   const std::wstring oid = ParseBraceOid(definitionText);

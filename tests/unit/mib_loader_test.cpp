@@ -67,9 +67,7 @@ class MibFolderTest : public test::DataFolderTest {
  protected:
   void TearDown() override {
     std::lock_guard<std::mutex> hold(MibTableLock);
-    PendingDefinitions.clear();
-    NameOidTable.clear();
-    OidNameTable.clear();
+    ClearMibTables();
     DataFolderTest::TearDown();
   }
   fs::path MibDir() const { return Path(AppPaths.mibDir); }
@@ -210,6 +208,22 @@ TEST_F(MibFolderTest, NameRecordedWhileParsingKeepsItsOid) {
   LoadMibFolder();
   EXPECT_EQ(LookupOidName(L"1.3.6.1.4"), L"early");
   EXPECT_EQ(Oid(L"late"), "1.3.6.1.4");
+}
+
+// Names that reach one OID in the resolution pass: the one whose definition was stored first
+// keeps it, whatever the hash map's order, and a name defined again keeps its first place.
+TEST_F(MibFolderTest, ResolutionTakesDefinitionsInTheOrderFirstStored) {
+  std::string text;
+  for (int i = 0; i < 64; ++i) {
+    text += "alias" + std::to_string(i) + " OBJECT IDENTIFIER ::= { fooRoot 1 }\n";
+  }
+  text += "alias0 OBJECT IDENTIFIER ::= { fooRoot 1 }\n";
+  text += "fooRoot OBJECT IDENTIFIER ::= { enterprises 77 }\n";
+  Write("A.mib", text);
+  LoadMibFolder();
+  EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.77.1"), L"alias0");
+  EXPECT_EQ(Oid(L"alias63"), "1.3.6.1.4.1.77.1");
+  ExpectLogged(2);
 }
 
 TEST_F(MibFolderTest, ReloadReplacesEverything) {

@@ -14,9 +14,7 @@ namespace {
 
 void ClearTables() {
   std::lock_guard<std::mutex> hold(MibTableLock);
-  PendingDefinitions.clear();
-  NameOidTable.clear();
-  OidNameTable.clear();
+  ClearMibTables();
 }
 
 // "name parent arc" for every pending definition, sorted.
@@ -57,9 +55,7 @@ TEST_P(MibScan, RecordsExactlyTheseDefinitions) {
   ParseMibText(GetParam().text);
   EXPECT_EQ(PendingSummary(), GetParam().pending);
   EXPECT_EQ(RecordedSummary(), GetParam().recorded);
-  PendingDefinitions.clear();
-  NameOidTable.clear();
-  OidNameTable.clear();
+  ClearMibTables();
   ParseMibBytes(platform::ToUtf8(GetParam().text));
   EXPECT_EQ(PendingSummary(), GetParam().pending);
   EXPECT_EQ(RecordedSummary(), GetParam().recorded);
