@@ -121,6 +121,11 @@ const char kFooMib[] =
     "fooObjects OBJECT IDENTIFIER ::= { fooMIB 1 }\n"
     "fooStatus OBJECT-TYPE\n"
     "    SYNTAX INTEGER { up(1), down(2) }\n"
+    "    DESCRIPTION\n"
+    "        \"The status -- up or down; see\n"
+    "        fooAlarm OBJECT IDENTIFIER ::= { fooMIB 9 }\n"
+    "        instead\n"
+    "        OBJECT-TYPE definitions.\"\n"
     "    ::= { fooObjects 1 }\n"
     "END\n";
 
@@ -336,14 +341,11 @@ std::vector<ReferenceRow> ReferenceRows() {
 // each with its cause:
 //  - "name OBJECT IDENTIFIER ::=" with the braces on the next line (DISMAN-EVENT-MIB,
 //    SNMP-NOTIFICATION-MIB, NOTIFICATION-LOG-MIB, SNMP-TARGET-MIB) and everything below it;
-//  - a keyword inside DESCRIPTION text that renames the object ("typically be the OBJECT
-//    IDENTIFIER name ..."): entLogicalType, ifTestType, ifTestCode, ipRouteInfo, dot3TestTdr,
-//    dot3Compliance2, vacmViewTreeFamilyMask, otpRegModule, snmpv2TM;
 //  - all-number values { 0 0 }: zeroDotZero, nullSpecific;
 //  - names that two modules give different OIDs (UCD-SNMP-MIB against NET-SNMP-TC and
 //    KEEPALIVED-MIB, SNMPv2-MIB against SNMP-COMMUNITY-MIB): the later file wins, so one of
 //    the two rows cannot agree; such a name must get one of its two OIDs.
-// Among the 2741 rows whose name has one OID, 2654 agree (96.8 %; the 11 rows below
+// Among the 2741 rows whose name has one OID, 2663 agree (97.2 %; the 11 rows below
 // UCD-SNMP-MIB's "version" follow whichever "version" won). The floor of 96 % allows for
 // those limits and for the enumeration order, and still fails when a definition form is lost:
 // the OBJECT-GROUP and MODULE-COMPLIANCE rows alone are 189, names standing on the line above
@@ -395,9 +397,7 @@ std::string DescribeDifference(const std::map<std::string, std::string>& before,
 
 // Loading again gives the same tables; so does another enumeration order once the modules
 // whose definitions collide with another module's are left out: UCD-SNMP-MIB and
-// SNMP-COMMUNITY-MIB give names a second OID, and a DESCRIPTION line of
-// SNMP-VIEW-BASED-ACM-MIB ("determining if an OBJECT IDENTIFIER ...") names a definition
-// "determining" as one of SNMP-NOTIFICATION-MIB does.
+// SNMP-COMMUNITY-MIB give names a second OID.
 TEST_F(RealMibFolder, StableAcrossRunsAndEnumerationOrders) {
   CopyFolder(test::TestDataPath("mibs"));
   LoadMibFolder();
@@ -407,8 +407,7 @@ TEST_F(RealMibFolder, StableAcrossRunsAndEnumerationOrders) {
   EXPECT_EQ(OidMappingCount(), fullCount);
   EXPECT_EQ(Snapshot(), fullNames);
 
-  const std::set<std::string> colliding = {"UCD-SNMP-MIB.txt", "SNMP-COMMUNITY-MIB.mib",
-                                           "SNMP-VIEW-BASED-ACM-MIB.mib"};
+  const std::set<std::string> colliding = {"UCD-SNMP-MIB.txt", "SNMP-COMMUNITY-MIB.mib"};
   std::mt19937 random(20261218);
   int count = -1;
   std::map<std::string, std::string> names;
