@@ -16,11 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "mib/mib_loader.h"
+#include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
 #include "platform/text_codec.h"
 #include "shell/app_paths.h"
@@ -72,6 +75,33 @@ void BM_LoadMibFolder(benchmark::State& state) {
   state.SetLabel(collection.label + ", " + std::to_string(vx::OidMappingCount()) + " mappings");
 }
 BENCHMARK(BM_LoadMibFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The scanner alone: the collection's MIB files read into memory once, then scanned as the
+// loader scans them, without the resolution pass. Emptying the tables between runs is not timed.
+void BM_ScanMibFiles(benchmark::State& state) {
+  const Collection& collection = g_collections[static_cast<size_t>(state.range(0))];
+  std::vector<std::string> files;
+  int64_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(collection.dataDir / "mibs")) {
+    if (!entry.is_regular_file() ||
+        !vx::IsMibFile(vx::platform::FromUtf8Lenient(entry.path().string()))) {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes += static_cast<int64_t>(files.back().size());
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::lock_guard<std::mutex> hold(vx::MibTableLock);
+    vx::ClearMibTables();
+    state.ResumeTiming();
+    for (const std::string& file : files) vx::ParseMibBytes(file);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetLabel(collection.label + ", " + std::to_string(files.size()) + " files");
+}
+BENCHMARK(BM_ScanMibFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // OIDs of the full libsmi table; the misses are the same OIDs with an instance suffix, the
 // form in which traps carry most of them.

@@ -69,18 +69,16 @@ bool IsMibFile(const std::wstring& path) {
 }
 
 void ResolvePendingDefinitions() {
-  for (const auto& [name, definition] : PendingDefinitions) {
-    if (name.empty()) continue;
-    const std::wstring oid = ResolveNameToOid(name);
-    if (!oid.empty()) RecordResolvedName(name, oid);
+  for (const std::wstring* name : PendingOrder) {
+    if (name->empty()) continue;
+    const std::wstring oid = ResolveNameToOid(*name);
+    if (!oid.empty()) RecordResolvedName(*name, oid);
   }
 }
 
 void LoadMibFolder() {
   std::lock_guard<std::mutex> lock(MibTableLock);
-  PendingDefinitions.clear();
-  NameOidTable.clear();
-  OidNameTable.clear();
+  ClearMibTables();
   try {
     const bool complete = ForEachMibFile(
         AppPaths.mibDir, [](const std::wstring& fullPath, const std::wstring&) {

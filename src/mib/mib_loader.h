@@ -14,8 +14,8 @@ bool IsMibFile(const std::wstring& path);
 // "MIBs loaded. OID mappings: " log line. Never throws.
 void LoadMibFolder();
 
-// Records every pending definition that resolves, in the table's own order. The caller holds
-// MibTableLock.
+// Records every pending definition that resolves, in the order the definitions were first
+// stored (PendingOrder). The caller holds MibTableLock.
 void ResolvePendingDefinitions();
 
 // The MIB files' names (without folder), sorted by UTF-16 code unit on both builds. Never throws.

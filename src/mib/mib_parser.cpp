@@ -70,11 +70,6 @@ View<Char> Trim(View<Char> text) {
 }
 
 template <typename Char>
-View<Char> CutCommentAndTrim(View<Char> line) {
-  return Trim(line.substr(0, Find(line, kCommentMark)));
-}
-
-template <typename Char>
 bool IsIdentifierChar(Char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          c == '-' || c == '_';
@@ -126,52 +121,103 @@ bool IsTypeAssignment(View<Char> line, View<Char> leadingWord) {
   return StartsWith(Trim(line.substr(leadingWord.size())), kAssignMark);
 }
 
-// The file's lines, split at LF; a final LF makes no extra empty line.
+// The text as the scanner sees it, one line at a time (split at LF; a final LF makes no extra
+// empty line), each line trimmed. A comment runs from "--" to the end of its line. A quoted
+// string, which may span lines, stands as one quote mark: the text inside it (DESCRIPTION and
+// REFERENCE prose, "--", braces, keywords) counts for nothing, and the line that opens it goes
+// on after the quote that closes it. A string that is never closed runs to the end of the text.
 template <typename Char>
-struct LineReader {
-  View<Char> text;
-  size_t pos = 0;
+class CodeLines {
+ public:
+  explicit CodeLines(View<Char> text) : text_(text) {}
 
+  // The next line, possibly empty; false at the end of the text. The view is valid until the
+  // next call.
   bool Next(View<Char>& line) {
-    if (pos >= text.size()) return false;
-    const size_t end = text.find(static_cast<Char>('\n'), pos);
-    if (end == kNone) {
-      line = text.substr(pos);
-      pos = text.size();
-    } else {
-      line = text.substr(pos, end - pos);
-      pos = end + 1;
+    if (pos_ >= text_.size()) return false;
+    size_t end = LineEnd(pos_);
+    const View<Char> raw = text_.substr(pos_, end - pos_);
+    const View<Char> code = raw.substr(0, Find(raw, kCommentMark));
+    const size_t quote = code.find(static_cast<Char>('"'));
+    if (quote == kNone) {
+      line = Trim(code);
+      pos_ = end + 1;
+      return true;
     }
+    // Lines without a string are the rule and are returned in place; this one is joined: the
+    // code before each string and its opening quote, then the code after its closing quote.
+    joined_.assign(code.substr(0, quote + 1));
+    size_t from = pos_ + quote + 1;
+    for (;;) {
+      const size_t close = text_.find(static_cast<Char>('"'), from);
+      if (close == kNone) {
+        end = text_.size();
+        break;
+      }
+      if (close >= end) end = LineEnd(close);
+      const size_t mark = NextMark(close + 1, end);
+      const bool opens = mark < end && text_[mark] == static_cast<Char>('"');
+      joined_.append(text_.substr(close + 1, mark - close - (opens ? 0 : 1)));
+      if (!opens) break;
+      from = mark + 1;
+    }
+    line = Trim(View<Char>(joined_));
+    pos_ = end + 1;
     return true;
   }
 
-  // The next line that holds something after the comment cut, without consuming it; the
-  // position just past it goes to `after`.
-  std::optional<View<Char>> PeekContent(size_t& after) const {
-    LineReader ahead = *this;
-    View<Char> raw;
-    while (ahead.Next(raw)) {
-      const View<Char> line = CutCommentAndTrim(raw);
-      if (!line.empty()) {
-        after = ahead.pos;
-        return line;
+  // The next line that holds something, when accept takes it: it is then appended to text
+  // after one space. Otherwise nothing is consumed.
+  template <typename Accept>
+  bool AppendNextIf(std::basic_string<Char>& text, Accept accept) {
+    const size_t start = pos_;
+    View<Char> line;
+    while (Next(line)) {
+      if (line.empty()) continue;
+      if (!accept(line)) break;
+      text += static_cast<Char>(' ');
+      text += line;
+      return true;
+    }
+    pos_ = start;
+    return false;
+  }
+
+ private:
+  size_t LineEnd(size_t from) const {
+    const size_t end = text_.find(static_cast<Char>('\n'), from);
+    return end == kNone ? text_.size() : end;
+  }
+
+  // The first quote or comment mark in [from, end), or end. Each character after a closing
+  // quote is looked at once, however many strings the line holds.
+  size_t NextMark(size_t from, size_t end) const {
+    for (size_t i = from; i < end; ++i) {
+      const Char c = text_[i];
+      if (c == static_cast<Char>('"')) return i;
+      if (c == static_cast<Char>('-') && i + 1 < end && text_[i + 1] == static_cast<Char>('-')) {
+        return i;
       }
     }
-    return std::nullopt;
+    return end;
   }
+
+  View<Char> text_;
+  size_t pos_ = 0;
+  std::basic_string<Char> joined_;
 };
 
-// Appends the following lines (comment cut, trimmed, joined by one space) until the text holds
-// "}" or the file ends. Only the newly appended part is searched, so an unclosed brace costs
-// one pass over the rest of the file.
+// Appends the following lines (joined by one space) until the text holds "}" or the file
+// ends. Only the newly appended part is searched, so an unclosed brace costs one pass over the
+// rest of the file.
 template <typename Char>
-void CollectToClosingBrace(LineReader<Char>& reader, std::basic_string<Char>& block) {
+void CollectToClosingBrace(CodeLines<Char>& lines, std::basic_string<Char>& block) {
   size_t searchFrom = 0;
-  View<Char> raw;
-  while (block.find(static_cast<Char>('}'), searchFrom) == kNone && reader.Next(raw)) {
+  View<Char> line;
+  while (block.find(static_cast<Char>('}'), searchFrom) == kNone && lines.Next(line)) {
     searchFrom = block.size();
     block += static_cast<Char>(' ');
-    block += CutCommentAndTrim(raw);
+    block += line;
   }
 }
 
@@ -179,26 +225,17 @@ void CollectToClosingBrace(LineReader<Char>& reader, std::basic_string<Char>& bl
 // are not scanned as definitions. The type may start on the next line ("Foo ::=" then
 // "SEQUENCE {") and its brace may open on the line after that.
 template <typename Char>
-void SkipTypeBody(LineReader<Char>& reader, View<Char> firstLine,
-                  std::basic_string<Char>& scratch) {
+void SkipTypeBody(CodeLines<Char>& lines, View<Char> firstLine, std::basic_string<Char>& scratch) {
   scratch.assign(firstLine);
-  size_t after = 0;
   if (EndsWith(View<Char>(scratch), kAssignMark)) {
-    const auto next = reader.PeekContent(after);
-    if (next && IsUpper(next->front())) {
-      scratch += static_cast<Char>(' ');
-      scratch += *next;
-      reader.pos = after;
-    }
+    lines.AppendNextIf(scratch, [](View<Char> next) { return IsUpper(next.front()); });
   }
-  if (scratch.find(static_cast<Char>('{')) == kNone) {
-    const auto next = reader.PeekContent(after);
-    if (!next || next->front() != static_cast<Char>('{')) return;
-    scratch += static_cast<Char>(' ');
-    scratch += *next;
-    reader.pos = after;
+  if (scratch.find(static_cast<Char>('{')) == kNone &&
+      !lines.AppendNextIf(scratch,
+                          [](View<Char> next) { return next.front() == static_cast<Char>('{'); })) {
+    return;
   }
-  CollectToClosingBrace(reader, scratch);
+  CollectToClosingBrace(lines, scratch);
 }
 
 // The trimmed text strictly between the first "{" and the first "}", if they come in order.
@@ -229,7 +266,7 @@ void RecordDefinition(const std::wstring& name, std::wstring_view definitionText
   std::wstring parent;
   int32_t arc = -1;
   if (ParseBraceReference(definitionText, parent, arc)) {
-    PendingDefinitions[name] = MibDefinition{std::move(parent), arc, true};
+    StorePendingDefinition(name, MibDefinition{std::move(parent), arc, true});
     return;
   }
   const std::wstring oid = ParseBraceOid(definitionText);
@@ -242,12 +279,12 @@ void ScanText(View<Char> text) {
   std::basic_string<Char> definitionText;
   std::wstring wideDefinition;
   // The previous line when it held nothing but a value name: the name of a definition
-  // written as "fooBar" on one line and "OBJECT IDENTIFIER ::= { foo 1 }" on the next.
+  // written as "fooBar" on one line and "OBJECT IDENTIFIER ::= { foo 1 }" on the next. Such a
+  // line holds no quote, so it lies in the text itself and the view outlives the next line.
   View<Char> loneName;
-  LineReader<Char> reader{text};
-  View<Char> raw;
-  while (reader.Next(raw)) {
-    const View<Char> line = CutCommentAndTrim(raw);
+  CodeLines<Char> lines{text};
+  View<Char> line;
+  while (lines.Next(line)) {
     if (line.empty()) continue;
     const View<Char> leadingWord = LeadingWord(line);
     const View<Char> nameAbove = loneName;
@@ -255,7 +292,7 @@ void ScanText(View<Char> text) {
                                                                              : View<Char>();
     if (IsTypeAssignment(line, leadingWord)) {
       // A type defines no OID and ends whatever definition came before it.
-      SkipTypeBody(reader, line, definitionText);
+      SkipTypeBody(lines, line, definitionText);
       definitionText.clear();
       currentName.clear();
       loneName = {};
@@ -270,7 +307,7 @@ void ScanText(View<Char> text) {
     }
     if (Contains(line, kAssignMark) && line.find(static_cast<Char>('{')) != kNone) {
       definitionText.assign(line);
-      CollectToClosingBrace(reader, definitionText);
+      CollectToClosingBrace(lines, definitionText);
       if (!currentName.empty()) {
         wideDefinition.assign(definitionText.begin(), definitionText.end());
         RecordDefinition(currentName, wideDefinition);

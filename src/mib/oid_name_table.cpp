@@ -15,6 +15,7 @@ std::unordered_map<std::wstring, std::wstring>& NameOidTable =
     *new std::unordered_map<std::wstring, std::wstring>;
 std::unordered_map<std::wstring, MibDefinition>& PendingDefinitions =
     *new std::unordered_map<std::wstring, MibDefinition>;
+std::vector<const std::wstring*>& PendingOrder = *new std::vector<const std::wstring*>;
 
 namespace {
 
@@ -42,6 +43,18 @@ const std::unordered_map<std::wstring, std::wstring>& WellKnownRoots() {
 }
 
 }  // namespace
+
+void ClearMibTables() {
+  PendingDefinitions.clear();
+  PendingOrder.clear();
+  NameOidTable.clear();
+  OidNameTable.clear();
+}
+
+void StorePendingDefinition(const std::wstring& name, MibDefinition definition) {
+  const auto [entry, isNew] = PendingDefinitions.insert_or_assign(name, std::move(definition));
+  if (isNew) PendingOrder.push_back(&entry->first);
+}
 
 OidArcs SplitOid(const std::wstring& oidText) {
   OidArcs arcs;

@@ -59,9 +59,7 @@ class MibFolderTest : public test::DataFolderTest {
  protected:
   void TearDown() override {
     std::lock_guard<std::mutex> hold(MibTableLock);
-    PendingDefinitions.clear();
-    NameOidTable.clear();
-    OidNameTable.clear();
+    ClearMibTables();
     DataFolderTest::TearDown();
   }
   fs::path MibDir() const { return Path(AppPaths.mibDir); }
@@ -115,6 +113,11 @@ const char kFooMib[] =
     "fooObjects OBJECT IDENTIFIER ::= { fooMIB 1 }\n"
     "fooStatus OBJECT-TYPE\n"
     "    SYNTAX INTEGER { up(1), down(2) }\n"
+    "    DESCRIPTION\n"
+    "        \"The status -- up or down; see\n"
+    "        fooAlarm OBJECT IDENTIFIER ::= { fooMIB 9 }\n"
+    "        instead\n"
+    "        OBJECT-TYPE definitions.\"\n"
     "    ::= { fooObjects 1 }\n"
     "END\n";
 
@@ -202,6 +205,22 @@ TEST_F(MibFolderTest, NameRecordedWhileParsingKeepsItsOid) {
   LoadMibFolder();
   EXPECT_EQ(LookupOidName(L"1.3.6.1.4"), L"early");
   EXPECT_EQ(Oid(L"late"), "1.3.6.1.4");
+}
+
+// Names that reach one OID in the resolution pass: the one whose definition was stored first
+// keeps it, whatever the hash map's order, and a name defined again keeps its first place.
+TEST_F(MibFolderTest, ResolutionTakesDefinitionsInTheOrderFirstStored) {
+  std::string text;
+  for (int i = 0; i < 64; ++i) {
+    text += "alias" + std::to_string(i) + " OBJECT IDENTIFIER ::= { fooRoot 1 }\n";
+  }
+  text += "alias0 OBJECT IDENTIFIER ::= { fooRoot 1 }\n";
+  text += "fooRoot OBJECT IDENTIFIER ::= { enterprises 77 }\n";
+  Write("A.mib", text);
+  LoadMibFolder();
+  EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.77.1"), L"alias0");
+  EXPECT_EQ(Oid(L"alias63"), "1.3.6.1.4.1.77.1");
+  ExpectLogged(2);
 }
 
 TEST_F(MibFolderTest, ReloadReplacesEverything) {
@@ -335,14 +354,11 @@ std::vector<ReferenceRow> ReferenceRows() {
 // each with its cause:
 //  - "name OBJECT IDENTIFIER ::=" with the braces on the next line (DISMAN-EVENT-MIB,
 //    SNMP-NOTIFICATION-MIB, NOTIFICATION-LOG-MIB, SNMP-TARGET-MIB) and everything below it;
-//  - a keyword inside DESCRIPTION text that renames the object ("typically be the OBJECT
-//    IDENTIFIER name ..."): entLogicalType, ifTestType, ifTestCode, ipRouteInfo, dot3TestTdr,
-//    dot3Compliance2, vacmViewTreeFamilyMask, otpRegModule, snmpv2TM;
 //  - all-number values { 0 0 }: zeroDotZero, nullSpecific;
 //  - names that two modules give different OIDs (UCD-SNMP-MIB against NET-SNMP-TC and
 //    KEEPALIVED-MIB, SNMPv2-MIB against SNMP-COMMUNITY-MIB): the later file wins, so one of
 //    the two rows cannot agree; such a name must get one of its two OIDs.
-// Among the 2741 rows whose name has one OID, 2654 agree (96.8 %; the 11 rows below
+// Among the 2741 rows whose name has one OID, 2663 agree (97.2 %; the 11 rows below
 // UCD-SNMP-MIB's "version" follow whichever "version" won). The floor of 96 % allows for
 // those limits and for the enumeration order, and still fails when a definition form is lost:
 // the OBJECT-GROUP and MODULE-COMPLIANCE rows alone are 189, names standing on the line above
@@ -394,9 +410,7 @@ std::string DescribeDifference(const std::map<std::string, std::string>& before,
 
 // Loading again gives the same tables; so does another enumeration order once the modules
 // whose definitions collide with another module's are left out: UCD-SNMP-MIB and
-// SNMP-COMMUNITY-MIB give names a second OID, and a DESCRIPTION line of
-// SNMP-VIEW-BASED-ACM-MIB ("determining if an OBJECT IDENTIFIER ...") names a definition
-// "determining" as one of SNMP-NOTIFICATION-MIB does.
+// SNMP-COMMUNITY-MIB give names a second OID.
 TEST_F(RealMibFolder, StableAcrossRunsAndEnumerationOrders) {
   CopyFolder(test::TestDataPath("mibs"));
   LoadMibFolder();
@@ -406,8 +420,7 @@ TEST_F(RealMibFolder, StableAcrossRunsAndEnumerationOrders) {
   EXPECT_EQ(OidMappingCount(), fullCount);
   EXPECT_EQ(Snapshot(), fullNames);
 
-  const std::set<std::string> colliding = {"UCD-SNMP-MIB.txt", "SNMP-COMMUNITY-MIB.mib",
-                                           "SNMP-VIEW-BASED-ACM-MIB.mib"};
+  const std::set<std::string> colliding = {"UCD-SNMP-MIB.txt", "SNMP-COMMUNITY-MIB.mib"};
   std::mt19937 random(20261218);
   int count = -1;
   std::map<std::string, std::string> names;

@@ -14,9 +14,7 @@ namespace {
 
 void ClearTables() {
   std::lock_guard<std::mutex> hold(MibTableLock);
-  PendingDefinitions.clear();
-  NameOidTable.clear();
-  OidNameTable.clear();
+  ClearMibTables();
 }
 
 // "name parent arc" for every pending definition, sorted.
@@ -57,9 +55,7 @@ TEST_P(MibScan, RecordsExactlyTheseDefinitions) {
   ParseMibText(GetParam().text);
   EXPECT_EQ(PendingSummary(), GetParam().pending);
   EXPECT_EQ(RecordedSummary(), GetParam().recorded);
-  PendingDefinitions.clear();
-  NameOidTable.clear();
-  OidNameTable.clear();
+  ClearMibTables();
   ParseMibBytes(platform::ToUtf8(GetParam().text));
   EXPECT_EQ(PendingSummary(), GetParam().pending);
   EXPECT_EQ(RecordedSummary(), GetParam().recorded);
@@ -75,6 +71,11 @@ const std::wstring kFooMib =
     L"fooObjects OBJECT IDENTIFIER ::= { fooMIB 1 }\n"
     L"fooStatus OBJECT-TYPE\n"
     L"    SYNTAX INTEGER { up(1), down(2) }\n"
+    L"    DESCRIPTION\n"
+    L"        \"The status -- up or down; see\n"
+    L"        fooAlarm OBJECT IDENTIFIER ::= { fooMIB 9 }\n"
+    L"        instead\n"
+    L"        OBJECT-TYPE definitions.\"\n"
     L"    ::= { fooObjects 1 }\n"
     L"END\n";
 
@@ -117,9 +118,40 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"ByteOrderMarkHidesFirstName",
                  L"\uFEFFx OBJECT IDENTIFIER ::= { enterprises 1 }\n", {}, {}},
         ScanCase{"QuoteOrDotInName",
-                 L"\"q OBJECT IDENTIFIER ::= { enterprises 1 }\n"
+                 L"\"q\" OBJECT IDENTIFIER ::= { enterprises 1 }\n"
                  L"a.b OBJECT IDENTIFIER ::= { enterprises 2 }\n",
                  {L"a enterprises 2"}, {}},
+        // Quoted text, on one line or many, names nothing and starts nothing; the line that
+        // opens a string goes on after its closing quote.
+        ScanCase{"StringSpanningLinesHidesAssignments",
+                 L"fooStatus OBJECT-TYPE\n  DESCRIPTION \"The status.\n"
+                 L"    bogus OBJECT IDENTIFIER ::= { enterprises 9 }\n"
+                 L"    ::= { stray 3 } }\"\n  ::= { fooObjects 1 }\n"
+                 L"fooMode OBJECT-TYPE\n  DESCRIPTION \"A \"\"quoted\"\" ::= { stray 4 }\n"
+                 L"    word\" ::= { fooObjects 2 }\n",
+                 {L"fooMode fooObjects 2", L"fooStatus fooObjects 1"}, {}},
+        ScanCase{"KeywordAndLoneWordInDescription",
+                 L"ifSpecific OBJECT-TYPE\n  DESCRIPTION\n"
+                 L"    \"A reference to MIB definitions. It would\n"
+                 L"    typically be the OBJECT IDENTIFIER name of the node\n"
+                 L"    the\n"
+                 L"    OBJECT-TYPE of the table.\"\n"
+                 L"  ::= { ifEntry 22 }\n",
+                 {L"ifSpecific ifEntry 22"}, {}},
+        ScanCase{"CommentMarkInsideQuotes",
+                 L"x OBJECT-TYPE\n  UNITS \"-- or --\"\n"
+                 L"  DESCRIPTION \"a -- b\" ::= { enterprises 3 }\n"
+                 L"y OBJECT-TYPE\n  DESCRIPTION \"c -- d\n  e\" ::= { enterprises 4 } -- old\n",
+                 {L"x enterprises 3", L"y enterprises 4"}, {}},
+        ScanCase{"QuoteInsideComment",
+                 L"-- the \"quoted\nx OBJECT IDENTIFIER ::= { enterprises 4 } -- \"\n"
+                 L"y OBJECT IDENTIFIER ::= { enterprises 5 }\n",
+                 {L"x enterprises 4", L"y enterprises 5"}, {}},
+        ScanCase{"UnclosedQuoteRunsToTheEnd",
+                 L"x OBJECT IDENTIFIER ::= { enterprises 1 }\n"
+                 L"y OBJECT-TYPE\n  DESCRIPTION \"never closed\n  ::= { enterprises 2 }\n"
+                 L"z OBJECT IDENTIFIER ::= { enterprises 3 }\n",
+                 {L"x enterprises 1"}, {}},
         ScanCase{"CrLfAndNoFinalLineEnd",
                  L"x OBJECT-TYPE\r\n  SYNTAX Integer32\r\n  ::= { enterprises 5 }", {L"x enterprises 5"},
                  {}},
@@ -301,6 +333,17 @@ TEST_F(MibFileRead, HostileShapesFinish) {
   std::string typeBlocks;
   for (int i = 0; i < 100000; ++i) typeBlocks += "T ::=\n";
   EXPECT_TRUE(ParseBytes(typeBlocks + "T ::= SEQUENCE {\n" + std::string(1 << 20, 'a')).empty());
+  // A type whose next line opens a string that never closes: the look at that line and the
+  // scan itself each cross the rest of the file once.
+  std::string unclosedString = definition + "T ::=\n\"";
+  for (int i = 0; i < 200000; ++i) unclosedString += "x OBJECT IDENTIFIER ::= { enterprises 2 }\n";
+  EXPECT_EQ(ParseBytes(unclosedString), std::vector<std::wstring>{L"ok enterprises 1"});
+  // Many strings on one line, with and without a single "-" after each.
+  std::string quotes;
+  for (int i = 0; i < 200000; ++i) quotes += "\"a\" \"\" x\n";
+  quotes += std::string(1 << 20, '"') + "\n";
+  for (int i = 0; i < (1 << 19); ++i) quotes += "\"-";
+  EXPECT_EQ(ParseBytes(quotes + "\n" + definition), std::vector<std::wstring>{L"ok enterprises 1"});
 }
 
 }  // namespace

@@ -11,9 +11,7 @@ class OidNameTableTest : public ::testing::Test {
   void TearDown() override { Clear(); }
   static void Clear() {
     std::lock_guard<std::mutex> hold(MibTableLock);
-    PendingDefinitions.clear();
-    NameOidTable.clear();
-    OidNameTable.clear();
+    ClearMibTables();
   }
   static void Define(const std::wstring& name, const std::wstring& parent, int32_t arc) {
     PendingDefinitions[name] = MibDefinition{parent, arc, true};
