@@ -14,8 +14,8 @@
 
 #ifdef VEXTRAL_BENCH_NETSNMP
 #include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/snmp_impl.h>
+#include <net-snmp/net-snmp-includes.h>
 #endif
 
 // Counts heap allocations, so that each benchmark can report them per trap. GCC takes the
@@ -74,7 +74,8 @@ Octets Oid(const std::vector<uint32_t>& arcs) {
     Octets groups;
     uint32_t arc = arcs[i];
     do {
-      groups.insert(groups.begin(), static_cast<uint8_t>((arc & 0x7F) | (groups.empty() ? 0 : 0x80)));
+      groups.insert(groups.begin(),
+                    static_cast<uint8_t>((arc & 0x7F) | (groups.empty() ? 0 : 0x80)));
       arc >>= 7;
     } while (arc != 0);
     out.insert(out.end(), groups.begin(), groups.end());
@@ -99,13 +100,13 @@ Octets ThirtyBindingTrap() {
     return both;
   }();
   const Octets values[] = {
-      FromHex("020203E8"),                          // INTEGER 1000
+      FromHex("020203E8"),                           // INTEGER 1000
       Tlv(0x04, FromHex("657468332075706c696e6b")),  // "eth3 uplink"
-      FromHex("410500F1E2D3C4"),                    // Counter32
-      FromHex("420405F5E100"),                      // Gauge32 100000000
-      FromHex("4004C0A8010A"),                      // IpAddress 192.168.1.10
-      Oid({1, 3, 6, 1, 4, 1, 8072, 3, 2, 10}),      // OID
-      FromHex("04060001020304FF"),                  // binary OCTET STRING
+      FromHex("410500F1E2D3C4"),                     // Counter32
+      FromHex("420405F5E100"),                       // Gauge32 100000000
+      FromHex("4004C0A8010A"),                       // IpAddress 192.168.1.10
+      Oid({1, 3, 6, 1, 4, 1, 8072, 3, 2, 10}),       // OID
+      FromHex("04060001020304FF"),                   // binary OCTET STRING
   };
   for (uint32_t i = 0; i < 28; ++i) {
     const Octets binding =
@@ -124,9 +125,9 @@ Octets ThirtyBindingTrap() {
 const Octets kThirtyBindingTrap = ThirtyBindingTrap();
 
 void ReportPerTrap(benchmark::State& state, uint64_t allocationsBefore) {
-  state.counters["allocs/trap"] = benchmark::Counter(
-      static_cast<double>(allocationCount.load() - allocationsBefore),
-      benchmark::Counter::kAvgIterations);
+  state.counters["allocs/trap"] =
+      benchmark::Counter(static_cast<double>(allocationCount.load() - allocationsBefore),
+                         benchmark::Counter::kAvgIterations);
 }
 
 // The receiver's path with one list and one text kept across datagrams.

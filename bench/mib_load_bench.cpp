@@ -53,7 +53,8 @@ void PrepareCollections() {
   fs::create_directories(libsmi.dataDir / "mibs");
   for (const auto& entry : fs::recursive_directory_iterator(TestData("mibs-libsmi"))) {
     if (!entry.is_regular_file()) continue;
-    fs::copy_file(entry.path(), libsmi.dataDir / "mibs" / (entry.path().filename().string() + ".mib"),
+    fs::copy_file(entry.path(),
+                  libsmi.dataDir / "mibs" / (entry.path().filename().string() + ".mib"),
                   fs::copy_options::overwrite_existing);
   }
   Collection netsnmp{"netsnmp", g_root / "netsnmp"};
@@ -191,9 +192,9 @@ void CompareWithNetSnmp(const std::string& self) {
       files += entry.is_regular_file() ? 1 : 0;
     }
     const ProcessRun ours = Median({self, "--load-once", collection.dataDir.string()});
-    const ProcessRun peer = Median({"/usr/bin/snmptranslate", "-m", "ALL", "-M",
-                                    (collection.dataDir / "mibs").string(), "-On",
-                                    "SNMPv2-MIB::sysUpTime"});
+    const ProcessRun peer =
+        Median({"/usr/bin/snmptranslate", "-m", "ALL", "-M", (collection.dataDir / "mibs").string(),
+                "-On", "SNMPv2-MIB::sysUpTime"});
     std::printf("%-8s %8zu %12.1f %12ld %14.1f %12ld %7.1fx%s\n", collection.label.c_str(), files,
                 ours.seconds * 1e3, ours.maxRssKb, peer.seconds * 1e3, peer.maxRssKb,
                 peer.seconds / ours.seconds, ours.ok && peer.ok ? "" : "  (a run failed)");

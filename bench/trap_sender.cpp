@@ -17,7 +17,8 @@
 
 namespace {
 
-std::vector<std::vector<unsigned char>> LoadDatagrams(const char* path, const std::set<std::string>& labels) {
+std::vector<std::vector<unsigned char>> LoadDatagrams(const char* path,
+                                                      const std::set<std::string>& labels) {
   std::vector<std::vector<unsigned char>> datagrams;
   std::ifstream in(path);
   std::string line;
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
       }
     }
     const auto& datagram = datagrams[static_cast<size_t>(i) % datagrams.size()];
-    while (sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                  sizeof target) < 0) {
+    while (sendto(fd, datagram.data(), datagram.size(), 0,
+                  reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
       usleep(50);  // the local send queue is full: wait, never drop on the sending side
     }
   }

@@ -1,8 +1,8 @@
 #include "config/forwarding_settings.h"
 
+#include "common/decimal.h"
 #include "files/text_files.h"
 #include "shell/app_paths.h"
-#include "common/decimal.h"
 
 namespace vx {
 

@@ -81,9 +81,8 @@ void LoadMibFolder() {
   ClearMibTables();
   try {
     const bool complete = ForEachMibFile(
-        AppPaths.mibDir, [](const std::wstring& fullPath, const std::wstring&) {
-          ParseMibFile(fullPath);
-        });
+        AppPaths.mibDir,
+        [](const std::wstring& fullPath, const std::wstring&) { ParseMibFile(fullPath); });
     if (complete) ResolvePendingDefinitions();
   } catch (...) {
     // The tables keep what was stored before the error; the count below says how much.

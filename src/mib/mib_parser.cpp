@@ -25,8 +25,8 @@ constexpr std::string_view kAssignMark = "::=";
 // The first line of every definition that assigns an OID holds one of these; the line's leading
 // value name is then the name of that definition.
 constexpr std::array<std::string_view, 9> kNamingKeywords = {
-    "OBJECT IDENTIFIER", "OBJECT-TYPE",        "MODULE-IDENTITY",
-    "NOTIFICATION-TYPE", "OBJECT-IDENTITY",    "OBJECT-GROUP",
+    "OBJECT IDENTIFIER",  "OBJECT-TYPE",       "MODULE-IDENTITY",
+    "NOTIFICATION-TYPE",  "OBJECT-IDENTITY",   "OBJECT-GROUP",
     "NOTIFICATION-GROUP", "MODULE-COMPLIANCE", "AGENT-CAPABILITIES"};
 
 template <typename Char>
@@ -71,8 +71,8 @@ View<Char> Trim(View<Char> text) {
 
 template <typename Char>
 bool IsIdentifierChar(Char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
 }
 
 template <typename Char>
@@ -288,8 +288,8 @@ void ScanText(View<Char> text) {
     if (line.empty()) continue;
     const View<Char> leadingWord = LeadingWord(line);
     const View<Char> nameAbove = loneName;
-    loneName = IsValueName(leadingWord) && leadingWord.size() == line.size() ? leadingWord
-                                                                             : View<Char>();
+    loneName =
+        IsValueName(leadingWord) && leadingWord.size() == line.size() ? leadingWord : View<Char>();
     if (IsTypeAssignment(line, leadingWord)) {
       // A type defines no OID and ends whatever definition came before it.
       SkipTypeBody(lines, line, definitionText);

@@ -62,7 +62,8 @@ OidArcs SplitOid(const std::wstring& oidText) {
   while (start <= oidText.size()) {
     size_t dot = oidText.find(L'.', start);
     if (dot == std::wstring::npos) dot = oidText.size();
-    if (dot > start) arcs.push_back(WtoiRules(std::wstring_view(oidText).substr(start, dot - start)));
+    if (dot > start)
+      arcs.push_back(WtoiRules(std::wstring_view(oidText).substr(start, dot - start)));
     start = dot + 1;
   }
   return arcs;

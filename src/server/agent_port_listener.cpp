@@ -17,11 +17,11 @@ void AgentPortListener(unsigned run) {
   LogEvent(L"Listener thread started (UDP 161).");
   {
     std::array<uint8_t, kAgentBufferSize> buffer;
-    RunReceiveLoop(agentSocket, buffer.data(), buffer.size(), run,
-                   [](const uint8_t*, size_t, platform::Ipv4Endpoint sender) {
-                     LogEvent(L"Datagram on UDP 161 from " + platform::Ipv4ToText(sender.address) +
-                              L".");
-                   });
+    RunReceiveLoop(
+        agentSocket, buffer.data(), buffer.size(), run,
+        [](const uint8_t*, size_t, platform::Ipv4Endpoint sender) {
+          LogEvent(L"Datagram on UDP 161 from " + platform::Ipv4ToText(sender.address) + L".");
+        });
   }
   LogEvent(L"Listener thread stopped (UDP 161).");
 }

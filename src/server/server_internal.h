@@ -22,9 +22,7 @@ uint16_t AgentPort();
 // Counts server starts. A receiver thread belongs to one start and ends once the server has
 // been stopped, even when a later start sets `running` again before it noticed.
 extern std::atomic<unsigned> serverRun;
-inline bool KeepRunning(unsigned run) {
-  return running.load() && serverRun.load() == run;
-}
+inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load() == run; }
 
 void SetLastTrapSource(std::wstring source);
 

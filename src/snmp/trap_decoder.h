@@ -26,7 +26,6 @@ bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& 
 std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded);
 
 // The same block appended to out.
-void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
-                        std::wstring& out);
+void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded, std::wstring& out);
 
 }  // namespace vx

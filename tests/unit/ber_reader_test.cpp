@@ -15,8 +15,8 @@ using test::Octets;
 
 struct HeaderCase {
   const char* name;
-  const char* hex;    // the buffer; the header is read at position 0
-  size_t bound;       // exclusive; kWhole means the whole buffer
+  const char* hex;  // the buffer; the header is read at position 0
+  size_t bound;     // exclusive; kWhole means the whole buffer
   bool readable;
   uint8_t tag = 0;
   size_t valueStart = 0;
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"ShortForm", "04 03 61 62 63", kWhole, true, 0x04, 2, 3},
         HeaderCase{"LongFormOneOctet", "04 81 05 01 02 03 04 05", kWhole, true, 0x04, 3, 5},
         HeaderCase{"LongFormTwoOctets", "30 82 00 02 05 00", kWhole, true, 0x30, 4, 2},
-        HeaderCase{"LongFormNonMinimalFourOctets", "04 84 00 00 00 05 01 02 03 04 05", kWhole,
-                   true, 0x04, 6, 5},
+        HeaderCase{"LongFormNonMinimalFourOctets", "04 84 00 00 00 05 01 02 03 04 05", kWhole, true,
+                   0x04, 6, 5},
         HeaderCase{"IndefiniteForm", "04 80 01 02 00 00", kWhole, false},
         HeaderCase{"FiveLengthOctets", "04 85 00 00 00 00 01 41", kWhole, false},
         HeaderCase{"LengthOctetsCutByTheBound", "04 82 00 01 41", 3, false},
@@ -106,8 +106,7 @@ TEST_P(DecodeIntegerTest, DecodesTwosComplement) {
 INSTANTIATE_TEST_SUITE_P(
     Integers, DecodeIntegerTest,
     ::testing::Values(
-        IntegerCase{"Empty", "", 0},
-        IntegerCase{"MinusOne", "FF", ~uint64_t{0}},
+        IntegerCase{"Empty", "", 0}, IntegerCase{"MinusOne", "FF", ~uint64_t{0}},
         IntegerCase{"LeadingZeroKeepsPositive", "00 FF", 255},
         IntegerCase{"MinusOneTwentyEight", "80", static_cast<uint64_t>(-128)},
         IntegerCase{"Int32Max", "7F FF FF FF", 2147483647},
@@ -137,22 +136,21 @@ TEST_P(DecodeOidTest, FormatsDottedDecimal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Oids, DecodeOidTest,
-    ::testing::Values(
-        OidCase{"Empty", "", L""},
-        OidCase{"FirstOctetOnly", "2B", L"1.3"},
-        OidCase{"UnfinishedLastDropped", "2B 86", L"1.3"},
-        OidCase{"SysUpTimeInstance", "2B 06 01 02 01 01 03 00", L"1.3.6.1.2.1.1.3.0"},
-        OidCase{"TwoOctetSubidentifier", "2B 06 01 04 01 82 37", L"1.3.6.1.4.1.311"},
-        OidCase{"FirstSubidentifier120IsJointIsoItuT", "78", L"2.40"},
-        OidCase{"MultiOctetFirstSubidentifier", "88 37 03", L"2.999.3"},
-        OidCase{"UnfinishedFirstSubidentifierDropped", "88", L""},
-        OidCase{"FirstSubidentifier79", "4F", L"1.39"},
-        OidCase{"FirstOctetZero", "00", L"0.0"},
-        OidCase{"Unsigned32MaxArc", "2B 8F FF FF FF 7F", L"1.3.4294967295"},
-        OidCase{"Unsigned64MaxArc", "2B 81 FF FF FF FF FF FF FF FF 7F", L"1.3.18446744073709551615"},
-        OidCase{"OverLongArcKeepsLow64Bits", "2B 82 80 80 80 80 80 80 80 80 81 00",
-                L"1.3.128"},
-        OidCase{"OnlyContinuationOctets", "2B FF FF FF", L"1.3"}),
+    ::testing::Values(OidCase{"Empty", "", L""}, OidCase{"FirstOctetOnly", "2B", L"1.3"},
+                      OidCase{"UnfinishedLastDropped", "2B 86", L"1.3"},
+                      OidCase{"SysUpTimeInstance", "2B 06 01 02 01 01 03 00", L"1.3.6.1.2.1.1.3.0"},
+                      OidCase{"TwoOctetSubidentifier", "2B 06 01 04 01 82 37", L"1.3.6.1.4.1.311"},
+                      OidCase{"FirstSubidentifier120IsJointIsoItuT", "78", L"2.40"},
+                      OidCase{"MultiOctetFirstSubidentifier", "88 37 03", L"2.999.3"},
+                      OidCase{"UnfinishedFirstSubidentifierDropped", "88", L""},
+                      OidCase{"FirstSubidentifier79", "4F", L"1.39"},
+                      OidCase{"FirstOctetZero", "00", L"0.0"},
+                      OidCase{"Unsigned32MaxArc", "2B 8F FF FF FF 7F", L"1.3.4294967295"},
+                      OidCase{"Unsigned64MaxArc", "2B 81 FF FF FF FF FF FF FF FF 7F",
+                              L"1.3.18446744073709551615"},
+                      OidCase{"OverLongArcKeepsLow64Bits", "2B 82 80 80 80 80 80 80 80 80 81 00",
+                              L"1.3.128"},
+                      OidCase{"OnlyContinuationOctets", "2B FF FF FF", L"1.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeOid, GivesTheArcs) {

@@ -56,7 +56,9 @@ TEST_P(LoadConfigCases, LoadsValuesAndLogs) {
 
 constexpr const char* kDefaults = "No config.xml found (or empty). Using defaults.";
 constexpr const char* kLoaded = "Config loaded.";
-std::string PortFile(const std::string& port) { return "<forwardingPort>" + port + "</forwardingPort>"; }
+std::string PortFile(const std::string& port) {
+  return "<forwardingPort>" + port + "</forwardingPort>";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadConfigCases,
@@ -153,7 +155,9 @@ struct NumberCase {
 
 class WtoiCases : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(WtoiCases, FollowsTheRuntimeRules) { EXPECT_EQ(WtoiRules(GetParam().text), GetParam().value); }
+TEST_P(WtoiCases, FollowsTheRuntimeRules) {
+  EXPECT_EQ(WtoiRules(GetParam().text), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, WtoiCases,

@@ -43,17 +43,16 @@ TEST_P(AppendLineBytes, StoresExactBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     WriteRules, AppendLineBytes,
-    ::testing::Values(
-        WriteCase{"NoLineEndGetsOne", L"abc", "abc\r\r\n"},
-        WriteCase{"CrLfEndAddsNothing", L"abc\r\n", "abc\r\r\n"},
-        WriteCase{"BareLfBecomesCrLf", L"a\nb\n", "a\r\nb\r\n"},
-        WriteCase{"EmptyWritesNothing", L"", ""},
-        WriteCase{"Latin1OneByte", L"caf\u00e9", std::string("caf\xE9\r\r\n", 7)},
-        WriteCase{"ControlAndNulBytesKept", std::wstring(L"a\0\x1A\x7F\xFF", 5),
-                  std::string("a\0\x1A\x7F\xFF\r\r\n", 8)},
-        WriteCase{"AboveFFBecomesQuestionMark", L"x\u20ACy", "x?y\r\r\n"},
-        WriteCase{"CharacterOutsideBmpIsOneMark", L"a\U0001F600b\r\n", "a?b\r\r\n"},
-        WriteCase{"WideCharAtLineEndKeepsLineEnd", L"ok\u4E2D", "ok?\r\r\n"}),
+    ::testing::Values(WriteCase{"NoLineEndGetsOne", L"abc", "abc\r\r\n"},
+                      WriteCase{"CrLfEndAddsNothing", L"abc\r\n", "abc\r\r\n"},
+                      WriteCase{"BareLfBecomesCrLf", L"a\nb\n", "a\r\nb\r\n"},
+                      WriteCase{"EmptyWritesNothing", L"", ""},
+                      WriteCase{"Latin1OneByte", L"caf\u00e9", std::string("caf\xE9\r\r\n", 7)},
+                      WriteCase{"ControlAndNulBytesKept", std::wstring(L"a\0\x1A\x7F\xFF", 5),
+                                std::string("a\0\x1A\x7F\xFF\r\r\n", 8)},
+                      WriteCase{"AboveFFBecomesQuestionMark", L"x\u20ACy", "x?y\r\r\n"},
+                      WriteCase{"CharacterOutsideBmpIsOneMark", L"a\U0001F600b\r\n", "a?b\r\r\n"},
+                      WriteCase{"WideCharAtLineEndKeepsLineEnd", L"ok\u4E2D", "ok?\r\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolderTest, EmptyAppendStillCreatesTheFile) {
@@ -82,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"StoredLineReadsBackAsCrLf", "abc\r\r\n", L"abc\r\n"},
                       ReadCase{"CrLfBecomesLf", "a\r\nb", L"a\nb"},
                       ReadCase{"LoneCrStays", "a\rb\r", L"a\rb\r"},
-                      ReadCase{"StopsAtCtrlZ", "ab\x1A" "cd", L"ab"},
+                      ReadCase{"StopsAtCtrlZ",
+                               "ab\x1A"
+                               "cd",
+                               L"ab"},
                       ReadCase{"ByteIsItsCodeUnit", "\xE9\xFF", L"\u00e9\u00ff"},
                       ReadCase{"Utf8IsNotDecoded", "\xC3\xA9", L"\u00c3\u00a9"}),
     [](const auto& info) { return std::string(info.param.name); });

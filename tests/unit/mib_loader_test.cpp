@@ -178,9 +178,8 @@ TEST_F(MibFolderTest, ListIsSortedByUtf16CodeUnits) {
     test::WriteBytes(MibDir() / platform::FsPath(name), "");
   }
   // U+1F600 is the pair D83D DE00, so it sorts before U+FF21 in UTF-16.
-  EXPECT_EQ(ListMibFiles(),
-            (std::vector<std::wstring>{L"A.mib", L"a.my", L"b.mib", L"\u00E9.mib",
-                                       L"\U0001F600.mib", L"\uFF21.mib"}));
+  EXPECT_EQ(ListMibFiles(), (std::vector<std::wstring>{L"A.mib", L"a.my", L"b.mib", L"\u00E9.mib",
+                                                       L"\U0001F600.mib", L"\uFF21.mib"}));
 }
 
 TEST_F(MibFolderTest, ParentsResolveAcrossFilesInEitherOrder) {
@@ -201,7 +200,8 @@ TEST_F(MibFolderTest, ParentsResolveAcrossFilesInEitherOrder) {
 
 TEST_F(MibFolderTest, NameRecordedWhileParsingKeepsItsOid) {
   Write("A.mib", "late OBJECT IDENTIFIER ::= { internet 4 }\n");
-  Write("B.mib", "early OBJECT IDENTIFIER ::= { iso(1) org(3) dod(6) internet(1) private(4) -1 }\n");
+  Write("B.mib",
+        "early OBJECT IDENTIFIER ::= { iso(1) org(3) dod(6) internet(1) private(4) -1 }\n");
   LoadMibFolder();
   EXPECT_EQ(LookupOidName(L"1.3.6.1.4"), L"early");
   EXPECT_EQ(Oid(L"late"), "1.3.6.1.4");
@@ -273,9 +273,9 @@ TEST_F(MibFolderTest, FileNamesThatAreNotUtf8) {
 TEST_F(MibFolderTest, FilesVanishingDuringTheLoad) {
   constexpr int kFiles = 300;
   for (int i = 0; i < kFiles; ++i) {
-    Write("m" + std::to_string(i) + ".mib",
-          "n" + std::to_string(i) + " OBJECT IDENTIFIER ::= { enterprises " + std::to_string(i) +
-              " }\n");
+    Write("m" + std::to_string(i) + ".mib", "n" + std::to_string(i) +
+                                                " OBJECT IDENTIFIER ::= { enterprises " +
+                                                std::to_string(i) + " }\n");
   }
   std::atomic<bool> started{false};
   std::thread remover([&] {
@@ -316,7 +316,7 @@ TEST_F(RealMibFolder, WellKnownNamesGetTheirOids) {
   EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.1.3"), L"sysUpTime");
   EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.25.4.2.1.2"), L"hrSWRunName");
   EXPECT_EQ(LookupOidName(L"1.3.6.1.6.3.1.1.4.1"), L"snmpTrapOID");
-  EXPECT_EQ(LookupOidName(L"1.3.6.1.6.3.1.1.5.3"), L"linkDown");      // NOTIFICATION-TYPE
+  EXPECT_EQ(LookupOidName(L"1.3.6.1.6.3.1.1.5.3"), L"linkDown");       // NOTIFICATION-TYPE
   EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.25.2.1.2"), L"hrStorageRam");  // OBJECT-IDENTITY
   EXPECT_EQ(LookupOidName(L"1.3.6.1.2.1.2.2.1.1.0"), L"");
   EXPECT_EQ(Oid(L"ifEntry"), "1.3.6.1.2.1.2.2.1");  // not redefined by its row type
@@ -389,7 +389,7 @@ TEST_F(RealMibFolder, AgreesWithAFullCompiler) {
   }
   ASSERT_GT(unambiguous, 2500);
   EXPECT_GE(agree * 100, unambiguous * 96) << agree << " of " << unambiguous << " agree:\n"
-                                            << differing;
+                                           << differing;
   std::cout << agree << " of " << unambiguous << " unambiguous reference names agree ("
             << rows.size() << " rows in all)\n";
 }
@@ -399,8 +399,10 @@ std::string DescribeDifference(const std::map<std::string, std::string>& before,
   std::string text;
   for (const auto& [name, oid] : before) {
     const auto found = after.find(name);
-    if (found == after.end()) text += "\n  lost " + name + " " + oid;
-    else if (found->second != oid) text += "\n  " + name + " " + oid + " -> " + found->second;
+    if (found == after.end())
+      text += "\n  lost " + name + " " + oid;
+    else if (found->second != oid)
+      text += "\n  " + name + " " + oid + " -> " + found->second;
   }
   for (const auto& [name, oid] : after) {
     if (before.count(name) == 0) text += "\n  new " + name + " " + oid;

@@ -82,45 +82,63 @@ const std::wstring kFooMib =
 INSTANTIATE_TEST_SUITE_P(
     Lines, MibScan,
     ::testing::Values(
-        ScanCase{"FooMibWalkThrough", kFooMib,
+        ScanCase{"FooMibWalkThrough",
+                 kFooMib,
                  {L"fooMIB enterprises 42", L"fooObjects fooMIB 1", L"fooStatus fooObjects 1"},
                  {}},
         ScanCase{"NamedNumbersTakeSecondToLastWord",
                  L"internet OBJECT IDENTIFIER ::= { iso org(3) dod(6) 1 }\n",
-                 {L"internet dod(6) 1"}, {}},
-        ScanCase{"AllNumbersTakeLastTwo", L"x OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 9 }\n",
-                 {L"x 1 9"}, {}},
-        ScanCase{"OneKnownWordIsAnAlias", L"x OBJECT IDENTIFIER ::= { enterprises }\n", {},
+                 {L"internet dod(6) 1"},
+                 {}},
+        ScanCase{"AllNumbersTakeLastTwo",
+                 L"x OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 9 }\n",
+                 {L"x 1 9"},
+                 {}},
+        ScanCase{"OneKnownWordIsAnAlias",
+                 L"x OBJECT IDENTIFIER ::= { enterprises }\n",
+                 {},
                  {L"x=1.3.6.1.4.1"}},
         ScanCase{"OneWordDefinedLaterRecordsNothing",
                  L"x OBJECT IDENTIFIER ::= { later }\n"
                  L"later OBJECT IDENTIFIER ::= { enterprises 3 }\n",
-                 {L"later enterprises 3"}, {}},
+                 {L"later enterprises 3"},
+                 {}},
         ScanCase{"NegativeLastWordFallsBackToTheLeadingName",
                  L"x OBJECT IDENTIFIER ::= { iso(1) org(3) dod(6) -1 }\n"
                  L"y OBJECT IDENTIFIER ::= { mib-2 -7 }\n",
-                 {}, {L"x=1.3.6", L"y=1.3.6.1.2.1"}},
-        ScanCase{"NonNumericLastWordIsArcZero", L"x OBJECT IDENTIFIER ::= { enterprises y }\n",
-                 {L"x enterprises 0"}, {}},
+                 {},
+                 {L"x=1.3.6", L"y=1.3.6.1.2.1"}},
+        ScanCase{"NonNumericLastWordIsArcZero",
+                 L"x OBJECT IDENTIFIER ::= { enterprises y }\n",
+                 {L"x enterprises 0"},
+                 {}},
         ScanCase{"ArcPastInt32IsClamped",
                  L"x OBJECT IDENTIFIER ::= { enterprises 4294967296 }\n",
-                 {L"x enterprises 2147483647"}, {}},
+                 {L"x enterprises 2147483647"},
+                 {}},
         ScanCase{"BracesSpanLinesWithComments",
                  L"x OBJECT IDENTIFIER ::= {\n  enterprises -- vendor\n\n  77\n}\n",
-                 {L"x enterprises 77"}, {}},
+                 {L"x enterprises 77"},
+                 {}},
         ScanCase{"AssignmentAndBraceOnDifferentLines",
-                 L"x OBJECT IDENTIFIER ::=\n  { enterprises 1 }\n", {}, {}},
-        ScanCase{"CommentBeforeAssignment",
-                 L"x OBJECT IDENTIFIER -- old -- ::= { y 1 }\n", {}, {}},
-        ScanCase{"LowerCaseKeywordAndKeywordInComment",
-                 L"x object-type\n  ::= { enterprises 1 }\ny -- OBJECT-TYPE\n  ::= { enterprises 2 }\n",
-                 {}, {}},
+                 L"x OBJECT IDENTIFIER ::=\n  { enterprises 1 }\n",
+                 {},
+                 {}},
+        ScanCase{"CommentBeforeAssignment", L"x OBJECT IDENTIFIER -- old -- ::= { y 1 }\n", {}, {}},
+        ScanCase{
+            "LowerCaseKeywordAndKeywordInComment",
+            L"x object-type\n  ::= { enterprises 1 }\ny -- OBJECT-TYPE\n  ::= { enterprises 2 }\n",
+            {},
+            {}},
         ScanCase{"ByteOrderMarkHidesFirstName",
-                 L"\uFEFFx OBJECT IDENTIFIER ::= { enterprises 1 }\n", {}, {}},
+                 L"\uFEFFx OBJECT IDENTIFIER ::= { enterprises 1 }\n",
+                 {},
+                 {}},
         ScanCase{"QuoteOrDotInName",
                  L"\"q\" OBJECT IDENTIFIER ::= { enterprises 1 }\n"
                  L"a.b OBJECT IDENTIFIER ::= { enterprises 2 }\n",
-                 {L"a enterprises 2"}, {}},
+                 {L"a enterprises 2"},
+                 {}},
         // Quoted text, on one line or many, names nothing and starts nothing; the line that
         // opens a string goes on after its closing quote.
         ScanCase{"StringSpanningLinesHidesAssignments",
@@ -129,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                  L"    ::= { stray 3 } }\"\n  ::= { fooObjects 1 }\n"
                  L"fooMode OBJECT-TYPE\n  DESCRIPTION \"A \"\"quoted\"\" ::= { stray 4 }\n"
                  L"    word\" ::= { fooObjects 2 }\n",
-                 {L"fooMode fooObjects 2", L"fooStatus fooObjects 1"}, {}},
+                 {L"fooMode fooObjects 2", L"fooStatus fooObjects 1"},
+                 {}},
         ScanCase{"KeywordAndLoneWordInDescription",
                  L"ifSpecific OBJECT-TYPE\n  DESCRIPTION\n"
                  L"    \"A reference to MIB definitions. It would\n"
@@ -137,32 +156,39 @@ INSTANTIATE_TEST_SUITE_P(
                  L"    the\n"
                  L"    OBJECT-TYPE of the table.\"\n"
                  L"  ::= { ifEntry 22 }\n",
-                 {L"ifSpecific ifEntry 22"}, {}},
+                 {L"ifSpecific ifEntry 22"},
+                 {}},
         ScanCase{"CommentMarkInsideQuotes",
                  L"x OBJECT-TYPE\n  UNITS \"-- or --\"\n"
                  L"  DESCRIPTION \"a -- b\" ::= { enterprises 3 }\n"
                  L"y OBJECT-TYPE\n  DESCRIPTION \"c -- d\n  e\" ::= { enterprises 4 } -- old\n",
-                 {L"x enterprises 3", L"y enterprises 4"}, {}},
+                 {L"x enterprises 3", L"y enterprises 4"},
+                 {}},
         ScanCase{"QuoteInsideComment",
                  L"-- the \"quoted\nx OBJECT IDENTIFIER ::= { enterprises 4 } -- \"\n"
                  L"y OBJECT IDENTIFIER ::= { enterprises 5 }\n",
-                 {L"x enterprises 4", L"y enterprises 5"}, {}},
+                 {L"x enterprises 4", L"y enterprises 5"},
+                 {}},
         ScanCase{"UnclosedQuoteRunsToTheEnd",
                  L"x OBJECT IDENTIFIER ::= { enterprises 1 }\n"
                  L"y OBJECT-TYPE\n  DESCRIPTION \"never closed\n  ::= { enterprises 2 }\n"
                  L"z OBJECT IDENTIFIER ::= { enterprises 3 }\n",
-                 {L"x enterprises 1"}, {}},
+                 {L"x enterprises 1"},
+                 {}},
         ScanCase{"CrLfAndNoFinalLineEnd",
-                 L"x OBJECT-TYPE\r\n  SYNTAX Integer32\r\n  ::= { enterprises 5 }", {L"x enterprises 5"},
+                 L"x OBJECT-TYPE\r\n  SYNTAX Integer32\r\n  ::= { enterprises 5 }",
+                 {L"x enterprises 5"},
                  {}},
         ScanCase{"UnclosedBraceCollectsToEnd",
-                 L"x OBJECT IDENTIFIER ::= { enterprises 5\ny OBJECT-TYPE\nz\n", {}, {}},
-        ScanCase{"BraceBeforeAssignment", L"x OBJECT IDENTIFIER } ::= { enterprises 5 }\n", {},
+                 L"x OBJECT IDENTIFIER ::= { enterprises 5\ny OBJECT-TYPE\nz\n",
+                 {},
                  {}},
+        ScanCase{"BraceBeforeAssignment", L"x OBJECT IDENTIFIER } ::= { enterprises 5 }\n", {}, {}},
         ScanCase{"LaterDefinitionOfTheSameNameWins",
                  L"x OBJECT IDENTIFIER ::= { enterprises 1 }\n"
                  L"x OBJECT IDENTIFIER ::= { enterprises 2 }\n",
-                 {L"x enterprises 2"}, {}},
+                 {L"x enterprises 2"},
+                 {}},
         // Every definition macro that assigns an OID names its own definition.
         ScanCase{"EveryDefinitionMacroNamesItsDefinition",
                  L"fooStatus OBJECT-TYPE\n  ::= { fooObjects 1 }\n"
@@ -189,32 +215,37 @@ INSTANTIATE_TEST_SUITE_P(
                  L"    barName ::= { bogus 9 }\n  }\n"
                  L"BazEntry ::= SEQUENCE\n  {\n    bazId OBJECT IDENTIFIER ::= { bogus 8 }\n  }\n"
                  L"Mode ::= INTEGER {\n  on(1),\n  off(2) }\n",
-                 {L"barEntry barTable 1", L"fooEntry fooTable 1"}, {}},
+                 {L"barEntry barTable 1", L"fooEntry fooTable 1"},
+                 {}},
         ScanCase{"TextualConventionEndsThePreviousDefinition",
                  L"fooStatus OBJECT-TYPE\n  ::= { fooObjects 1 }\n"
                  L"FooMode ::= TEXTUAL-CONVENTION\n  STATUS current\n"
                  L"  SYNTAX INTEGER { on(1), off(2) }\n"
                  L"  ::= { stray 5 }\n"
                  L"fooMode OBJECT-TYPE\n  SYNTAX FooMode\n  ::= { fooObjects 2 }\n",
-                 {L"fooMode fooObjects 2", L"fooStatus fooObjects 1"}, {}},
+                 {L"fooMode fooObjects 2", L"fooStatus fooObjects 1"},
+                 {}},
         ScanCase{"OnlyValueNamesNameDefinitions",
                  L"IMPORTS OBJECT-TYPE FROM SNMPv2-SMI;\n  ::= { enterprises 1 }\n"
                  L"fooOid OBJECT-TYPE\n  SYNTAX OBJECT IDENTIFIER\n  ::= { fooObjects 3 }\n"
                  L"MACRO-LIKE OBJECT-TYPE\n  ::= { fooObjects 4 }\n",
-                 {L"fooOid fooObjects 4"}, {}},
+                 {L"fooOid fooObjects 4"},
+                 {}},
         // Without a name of its own, a definition's first line takes a lone name above it
         // rather than the previous definition's.
         ScanCase{"NameOnTheLineAbove",
                  L"fooMIB MODULE-IDENTITY\n  ::= { enterprises 1 }\n"
                  L"fooAdmin\n  OBJECT IDENTIFIER ::= { fooMIB 1 }\n"
                  L"fooEntry -- a row\n\n  OBJECT-TYPE\n  ::= { fooTable 1 }\n",
-                 {L"fooAdmin fooMIB 1", L"fooEntry fooTable 1", L"fooMIB enterprises 1"}, {}},
+                 {L"fooAdmin fooMIB 1", L"fooEntry fooTable 1", L"fooMIB enterprises 1"},
+                 {}},
         ScanCase{"ModuleHeaderAndMacroTextRecordNothing",
                  L"SNMPv2-SMI DEFINITIONS ::= BEGIN\n"
                  L"OBJECT-TYPE MACRO ::=\nBEGIN\n  TYPE NOTATION ::= \"SYNTAX\" Syntax\n"
                  L"  IndexPart ::= \"INDEX\" \"{\" IndexTypes \"}\"\n"
                  L"  VALUE NOTATION ::= value (VALUE ObjectName)\nEND\n",
-                 {}, {}}),
+                 {},
+                 {}}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 struct BraceCase {
@@ -296,7 +327,8 @@ TEST_F(MibFileRead, DecodesUtf8AndKeepsByteOrderMark) {
 TEST_F(MibFileRead, InvalidUtf8FallsBackToAnsiForTheWholeFile) {
   EXPECT_EQ(ReadMibText(WriteMib("\xC3\xA9 caf\xE9")), L"\u00C3\u00A9 caf\u00E9");
   const std::string latin1 =
-      "x OBJECT-TYPE\n  DESCRIPTION \"Gr\xFC\xDF" "e\"\n  ::= { enterprises 4 }\n";
+      "x OBJECT-TYPE\n  DESCRIPTION \"Gr\xFC\xDF"
+      "e\"\n  ::= { enterprises 4 }\n";
   EXPECT_EQ(ParseBytes(latin1), std::vector<std::wstring>{L"x enterprises 4"});
 }
 

@@ -33,12 +33,12 @@ TEST_P(SplitOidCases, SplitsAndSkipsEmptyComponents) {
   EXPECT_EQ(SplitOid(GetParam().text), GetParam().arcs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitOidCases,
-    ::testing::Values(SplitCase{L"1.3.6", {1, 3, 6}}, SplitCase{L"1..3.", {1, 3}},
-                      SplitCase{L"", {}}, SplitCase{L"1.x.3", {1, 0, 3}},
-                      SplitCase{L".5", {5}}, SplitCase{L"4294967295", {2147483647}},
-                      SplitCase{L"1.-2", {1, -2}}));
+INSTANTIATE_TEST_SUITE_P(Texts, SplitOidCases,
+                         ::testing::Values(SplitCase{L"1.3.6", {1, 3, 6}},
+                                           SplitCase{L"1..3.", {1, 3}}, SplitCase{L"", {}},
+                                           SplitCase{L"1.x.3", {1, 0, 3}}, SplitCase{L".5", {5}},
+                                           SplitCase{L"4294967295", {2147483647}},
+                                           SplitCase{L"1.-2", {1, -2}}));
 
 TEST(JoinOid, JoinsSignedDecimalArcs) {
   EXPECT_EQ(JoinOid({1, 3}), L"1.3");

@@ -98,15 +98,18 @@ TEST_P(UnusableAddresses, SendAndLogNothing) {
   EXPECT_EQ(test::CountMessagesStartingWith("Forwarding"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NotDottedIpv4, UnusableAddresses,
-    ::testing::Values(AddressCase{"HostName", L"localhost"}, AddressCase{"Ipv6Loopback", L"::1"},
-                      AddressCase{"Empty", L""}, AddressCase{"ThreeParts", L"127.0.1"},
-                      AddressCase{"OctetTooLarge", L"127.0.0.256"},
-                      AddressCase{"WithPort", L"127.0.0.1:162"},
-                      AddressCase{"NonAsciiDigit", L"127.0.0.\u0661"},
-                      AddressCase{"NulInside", std::wstring(L"\0" L"127.0.0.1", 10)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NotDottedIpv4, UnusableAddresses,
+                         ::testing::Values(AddressCase{"HostName", L"localhost"},
+                                           AddressCase{"Ipv6Loopback", L"::1"},
+                                           AddressCase{"Empty", L""},
+                                           AddressCase{"ThreeParts", L"127.0.1"},
+                                           AddressCase{"OctetTooLarge", L"127.0.0.256"},
+                                           AddressCase{"WithPort", L"127.0.0.1:162"},
+                                           AddressCase{"NonAsciiDigit", L"127.0.0.\u0661"},
+                                           AddressCase{"NulInside", std::wstring(L"\0"
+                                                                                 L"127.0.0.1",
+                                                                                 10)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerTest, TextAfterANulIsIgnored) {
   UdpCollector target;
@@ -124,7 +127,8 @@ TEST_F(ServerTest, SendErrorsAreLoggedForEveryDatagram) {
   StartAndWait();
   TestSender sender;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(sender.Send(Bytes("x"), trapPort_));
-  ASSERT_TRUE(test::WaitUntil([] { return CountMessage("Forwarding failed (sendto error).") == 3; }));
+  ASSERT_TRUE(
+      test::WaitUntil([] { return CountMessage("Forwarding failed (sendto error).") == 3; }));
   const std::vector<std::string> lines = LogMessages();
   // Each failure follows its datagram's line.
   size_t received = 0;
@@ -186,12 +190,12 @@ TEST_P(ForwardingLoop, IsSkippedWithOneWarning) {
   EXPECT_EQ(CountMessage("Forwarding failed (sendto error)."), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnTrapPort, ForwardingLoop,
-    ::testing::Values(LoopCase{"Loopback", L"127.0.0.1", "127.0.0.1"},
-                      LoopCase{"OtherLoopbackAddress", L"127.9.8.7", "127.9.8.7"},
-                      LoopCase{"AnyAddress", L"0.0.0.0", "0.0.0.0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OwnTrapPort, ForwardingLoop,
+                         ::testing::Values(LoopCase{"Loopback", L"127.0.0.1", "127.0.0.1"},
+                                           LoopCase{"OtherLoopbackAddress", L"127.9.8.7",
+                                                    "127.9.8.7"},
+                                           LoopCase{"AnyAddress", L"0.0.0.0", "0.0.0.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A broadcast address on the trap port cannot loop: the copy is tried and the system refuses
 // it (the socket does not ask for broadcast), which is logged like any failed send. Nothing
@@ -246,8 +250,9 @@ TEST_F(ServerTest, LoopWarningComesWhenForwardingTurnsToTheTrapPort) {
   ASSERT_TRUE(sender.Send(Bytes("looping"), trapPort_));
   ASSERT_TRUE(sender.Send(Bytes("looping"), trapPort_));
   ASSERT_TRUE(WaitForTraps(3));
-  ASSERT_TRUE(test::WaitUntil(
-      [] { return test::CountMessagesStartingWith("Forwarding to this host's own trap port") == 1; }));
+  ASSERT_TRUE(test::WaitUntil([] {
+    return test::CountMessagesStartingWith("Forwarding to this host's own trap port") == 1;
+  }));
   SetForwardingTarget(L"127.0.0.1", target.Port());
   ASSERT_TRUE(sender.Send(Bytes("sent again"), trapPort_));
   ASSERT_TRUE(target.WaitForCount(2));

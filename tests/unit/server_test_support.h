@@ -44,7 +44,8 @@ inline std::vector<uint8_t> TrapDatagram(const std::string& label) {
   std::string line;
   while (std::getline(lines, line)) {
     const size_t tab = line.find('\t');
-    if (tab == std::string::npos || line.compare(0, tab, label) != 0 || tab != label.size()) continue;
+    if (tab == std::string::npos || line.compare(0, tab, label) != 0 || tab != label.size())
+      continue;
     std::vector<uint8_t> bytes;
     for (size_t i = tab + 1; i + 1 < line.size(); i += 2) {
       bytes.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
@@ -58,7 +59,8 @@ inline std::vector<uint8_t> TrapDatagram(const std::string& label) {
 // Wide text as the files store it: one byte per code unit up to U+00FF, '?' beyond.
 inline std::string StoredBytes(const std::wstring& text) {
   std::string bytes;
-  for (const wchar_t c : text) bytes.push_back(static_cast<uint32_t>(c) <= 0xFF ? static_cast<char>(c) : '?');
+  for (const wchar_t c : text)
+    bytes.push_back(static_cast<uint32_t>(c) <= 0xFF ? static_cast<char>(c) : '?');
   return bytes;
 }
 
@@ -79,9 +81,8 @@ inline platform::UdpSocket HoldPort(
 // A port that was free a moment ago (held exclusively while the system picked it).
 inline uint16_t FreePort() {
   const platform::UdpSocket socket = HoldPort(0);
-  const uint16_t port = socket == platform::kInvalidSocket
-                            ? 0
-                            : platform::LocalPort(socket).value_or(0);
+  const uint16_t port =
+      socket == platform::kInvalidSocket ? 0 : platform::LocalPort(socket).value_or(0);
   platform::CloseUdpSocket(socket);
   return port;
 }

@@ -80,8 +80,7 @@ TEST_P(TrapDatagrams, AreJournaledLoggedAndForwarded) {
 INSTANTIATE_TEST_SUITE_P(
     AnyContent, TrapDatagrams,
     ::testing::Values(
-        DatagramCase{"Empty", {}},
-        DatagramCase{"PlainText", Bytes("this is not SNMP at all\r\n")},
+        DatagramCase{"Empty", {}}, DatagramCase{"PlainText", Bytes("this is not SNMP at all\r\n")},
         DatagramCase{"Garbage", {0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x01, 0x00, 0x00}},
         DatagramCase{"LargestUdpPayload", Pattern(65507)},
         DatagramCase{"V1Trap", test::TrapDatagram("v1-enterpriseSpecific-mixedtypes")},
@@ -108,11 +107,13 @@ TEST_F(ServerTest, AgentPortDatagramsAreOnlyNoted) {
   UdpCollector requester;  // would see any answer
 
   ASSERT_TRUE(requester.Send(test::TrapDatagram("v2c-coldStart-minimal"), agentPort_));
-  ASSERT_TRUE(test::WaitUntil([] { return CountMessage("Datagram on UDP 161 from 127.0.0.1.") == 1; }));
+  ASSERT_TRUE(
+      test::WaitUntil([] { return CountMessage("Datagram on UDP 161 from 127.0.0.1.") == 1; }));
   // Too long for the listener's buffer: dropped without a word; the listener goes on.
   ASSERT_TRUE(requester.Send(Pattern(4097), agentPort_));
   ASSERT_TRUE(requester.Send(Pattern(4096), agentPort_));
-  ASSERT_TRUE(test::WaitUntil([] { return CountMessage("Datagram on UDP 161 from 127.0.0.1.") == 2; }));
+  ASSERT_TRUE(
+      test::WaitUntil([] { return CountMessage("Datagram on UDP 161 from 127.0.0.1.") == 2; }));
 
   EXPECT_EQ(test::CountMessagesStartingWith("Datagram on UDP 161"), 2u);
   EXPECT_EQ(test::CountMessagesStartingWith("Trap received"), 0u);
@@ -123,10 +124,10 @@ TEST_F(ServerTest, AgentPortDatagramsAreOnlyNoted) {
 }
 
 // Two senders on different loopback addresses (Wine sends from 127.0.0.1 whatever the bound
-// loopback address, so each sender's text is learnt from a first datagram) send at once, each at most a window ahead of
-// what has come through, so the socket queue never overflows. Every entry is whole, the
-// journal, the log and the forwarded copies agree on one order, and each sender's datagrams
-// appear in the order they were sent, none lost.
+// loopback address, so each sender's text is learnt from a first datagram) send at once, each at
+// most a window ahead of what has come through, so the socket queue never overflows. Every entry is
+// whole, the journal, the log and the forwarded copies agree on one order, and each sender's
+// datagrams appear in the order they were sent, none lost.
 TEST_F(ServerTest, TwoSendersAtOnceGiveWholeEntriesInArrivalOrder) {
   constexpr int kPerSender = 200;
   constexpr size_t kWindow = 32;

@@ -20,10 +20,14 @@ inline Octets FromHex(const std::string& hex) {
   int high = -1;
   for (const char c : hex) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else continue;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      continue;
     if (high < 0) {
       high = digit;
     } else {
@@ -74,8 +78,8 @@ inline Octets Concat(std::initializer_list<Octets> parts) {
 // SNMPv2-Trap-PDU (or pduTag) with request-id, error-status, error-index and the list.
 inline Octets V2cMessage(const Octets& bindingListContent, uint8_t pduTag = 0xA7,
                          const Octets& version = {0x02, 0x01, 0x01}) {
-  const Octets pdu = Tlv(pduTag, Concat({FromHex("02 01 07 02 01 00 02 01 00"),
-                                         Tlv(0x30, bindingListContent)}));
+  const Octets pdu =
+      Tlv(pduTag, Concat({FromHex("02 01 07 02 01 00 02 01 00"), Tlv(0x30, bindingListContent)}));
   return Tlv(0x30, Concat({version, Tlv(0x04, FromHex("70 75 62 6C 69 63")), pdu}));
 }
 

@@ -58,10 +58,9 @@ std::vector<RealCase> RealCases() {
   return {
       {"v1-coldStart-novarbinds", kNotDecoded},
       {"v1-authFailure-longcommunity", kNotDecoded},
-      {"v1-linkDown-ifIndex3",
-       Lines({L"---> [1] 1.3.6.1.2.1.2.2.1.1.3  INTEGER = 3",
-              L"---> [2] 1.3.6.1.2.1.2.2.1.7.3  INTEGER = 2",
-              L"---> [3] 1.3.6.1.2.1.2.2.1.8.3  INTEGER = 2"})},
+      {"v1-linkDown-ifIndex3", Lines({L"---> [1] 1.3.6.1.2.1.2.2.1.1.3  INTEGER = 3",
+                                      L"---> [2] 1.3.6.1.2.1.2.2.1.7.3  INTEGER = 2",
+                                      L"---> [3] 1.3.6.1.2.1.2.2.1.8.3  INTEGER = 2"})},
       {"v1-enterpriseSpecific-mixedtypes",
        Lines({L"---> [1] " + vrrp + L"1  INTEGER = -1",
               L"---> [2] " + vrrp + L"2  OCTET STRING = \"VRRP instance VI_1 now MASTER\"",
@@ -78,38 +77,35 @@ std::vector<RealCase> RealCases() {
       {"v1-defaults-enterprise-agent-uptime",
        Lines({L"---> [1] 1.3.6.1.2.1.2.2.1.1.1  INTEGER = 1"})},
       {"v2c-coldStart-minimal", Lines({up + L"0", trap + L"1.3.6.1.6.3.1.1.5.1"})},
-      {"v2c-linkUp-mibnames",
-       Lines({up + L"987654", trap + L"1.3.6.1.6.3.1.1.5.4",
-              L"---> [3] 1.3.6.1.2.1.2.2.1.1.2  INTEGER = 2",
-              L"---> [4] 1.3.6.1.2.1.2.2.1.7.2  INTEGER = 1",
-              L"---> [5] 1.3.6.1.2.1.2.2.1.8.2  INTEGER = 1",
-              L"---> [6] 1.3.6.1.2.1.2.2.1.2.2  OCTET STRING = \"eth1\""})},
-      {"v2c-alltypes",
-       Lines({up + L"4294967295", trap + L"1.3.6.1.4.1.8072.2.3.0.1",
-              L"---> [3] " + all + L"1  INTEGER = 2147483647",
-              L"---> [4] " + all + L"2  INTEGER = -2147483648",
-              L"---> [5] " + all + L"3  OCTET STRING = \"hello world\"",
-              L"---> [6] " + all + L"4  OCTET STRING = 0xDEADBEEF00FF",
-              L"---> [7] " + all + L"5  OID = 1.3.6.1.4.1.8072.3.2.10",
-              L"---> [8] " + all + L"6  IpAddress = 192.0.2.1",
-              L"---> [9] " + all + L"7  Counter32 = 4294967295",
-              L"---> [10] " + all + L"8  Gauge32 = 0",
-              L"---> [11] " + all + L"9  TimeTicks = 4294967295",
-              L"---> [12] " + all + L"10  Counter64 = 18446744073709551615",
-              L"---> [13] " + all + L"11  NULL = NULL",
-              // BITS "0 3 9" travels as the octet string 90 40.
-              L"---> [14] " + all + L"12  OCTET STRING = 0x9040"})},
+      {"v2c-linkUp-mibnames", Lines({up + L"987654", trap + L"1.3.6.1.6.3.1.1.5.4",
+                                     L"---> [3] 1.3.6.1.2.1.2.2.1.1.2  INTEGER = 2",
+                                     L"---> [4] 1.3.6.1.2.1.2.2.1.7.2  INTEGER = 1",
+                                     L"---> [5] 1.3.6.1.2.1.2.2.1.8.2  INTEGER = 1",
+                                     L"---> [6] 1.3.6.1.2.1.2.2.1.2.2  OCTET STRING = \"eth1\""})},
+      {"v2c-alltypes", Lines({up + L"4294967295", trap + L"1.3.6.1.4.1.8072.2.3.0.1",
+                              L"---> [3] " + all + L"1  INTEGER = 2147483647",
+                              L"---> [4] " + all + L"2  INTEGER = -2147483648",
+                              L"---> [5] " + all + L"3  OCTET STRING = \"hello world\"",
+                              L"---> [6] " + all + L"4  OCTET STRING = 0xDEADBEEF00FF",
+                              L"---> [7] " + all + L"5  OID = 1.3.6.1.4.1.8072.3.2.10",
+                              L"---> [8] " + all + L"6  IpAddress = 192.0.2.1",
+                              L"---> [9] " + all + L"7  Counter32 = 4294967295",
+                              L"---> [10] " + all + L"8  Gauge32 = 0",
+                              L"---> [11] " + all + L"9  TimeTicks = 4294967295",
+                              L"---> [12] " + all + L"10  Counter64 = 18446744073709551615",
+                              L"---> [13] " + all + L"11  NULL = NULL",
+                              // BITS "0 3 9" travels as the octet string 90 40.
+                              L"---> [14] " + all + L"12  OCTET STRING = 0x9040"})},
       {"v2c-counter64-mibtyped",
        Lines({up + L"5000", trap + L"1.3.6.1.4.1.99999.0.7",
               L"---> [3] 1.3.6.1.2.1.31.1.1.1.6.1  Counter64 = 1234567890123",
               L"---> [4] 1.3.6.1.2.1.31.1.1.1.10.1  Counter64 = 0",
               L"---> [5] 1.3.6.1.2.1.31.1.1.1.15.1  Gauge32 = 10000",
               L"---> [6] 1.3.6.1.2.1.2.2.1.10.1  Counter32 = 128"})},
-      {"v2c-utf8-string",
-       Lines({up + L"42", trap + L"1.3.6.1.4.1.99999.0.2",
-              // The UTF-8 octets of the text, not printable ASCII.
-              L"---> [3] 1.3.6.1.4.1.99999.2.1  OCTET STRING = "
-              L"0x4772C3BCC39F6520E2809320E29C9320E697A5E69CAC"})},
+      {"v2c-utf8-string", Lines({up + L"42", trap + L"1.3.6.1.4.1.99999.0.2",
+                                 // The UTF-8 octets of the text, not printable ASCII.
+                                 L"---> [3] 1.3.6.1.4.1.99999.2.1  OCTET STRING = "
+                                 L"0x4772C3BCC39F6520E2809320E29C9320E697A5E69CAC"})},
       {"v2c-long-string-longform-lengths",
        Lines({up + L"31337", trap + L"1.3.6.1.4.1.99999.0.3",
               L"---> [3] 1.3.6.1.4.1.99999.3.1  OCTET STRING = \"" + kLongText + L"\""})},
@@ -129,11 +125,10 @@ std::vector<RealCase> RealCases() {
               L"---> [4] 1.3.6.1.4.1.99999.4.2  TAG 0x44 = 0x9F7908C002000000000000",
               L"---> [5] 1.3.6.1.4.1.99999.4.3  TAG 0x44 = 0x9F7B0900FFFFFFFFFFFFFFFF",
               L"---> [6] 1.3.6.1.4.1.99999.4.4  TAG 0x44 = 0x9F7A01FB"})},
-      {"v2c-inform-linkDown",
-       Lines({up + L"5555", trap + L"1.3.6.1.6.3.1.1.5.3",
-              L"---> [3] 1.3.6.1.2.1.2.2.1.1.1  INTEGER = 1",
-              L"---> [4] 1.3.6.1.2.1.2.2.1.7.1  INTEGER = 1",
-              L"---> [5] 1.3.6.1.2.1.2.2.1.8.1  INTEGER = 2"})},
+      {"v2c-inform-linkDown", Lines({up + L"5555", trap + L"1.3.6.1.6.3.1.1.5.3",
+                                     L"---> [3] 1.3.6.1.2.1.2.2.1.1.1  INTEGER = 1",
+                                     L"---> [4] 1.3.6.1.2.1.2.2.1.7.1  INTEGER = 1",
+                                     L"---> [5] 1.3.6.1.2.1.2.2.1.8.1  INTEGER = 2"})},
       {"v2c-inform-snmpinform-mibnames",
        Lines({up + L"78380", trap + L"1.3.6.1.6.3.1.1.5.2",
               L"---> [3] 1.3.6.1.2.1.1.5.0  OCTET STRING = \"router-7\"",
@@ -218,11 +213,11 @@ TEST(TruncatedBindingList, KeepsTheBindingsBeforeTheCut) {
     const uint8_t pduTag = full[community->valueEnd];
 
     for (size_t cut = 0; cut <= list->length; ++cut) {
-      const Octets rebuilt = Tlv(
-          0x30, Concat({versionAndCommunity,
-                        Tlv(pduTag, Concat({pduFields,
-                                            Tlv(0x30, slice(list->valueStart,
-                                                            list->valueStart + cut))}))}));
+      const Octets rebuilt =
+          Tlv(0x30,
+              Concat({versionAndCommunity,
+                      Tlv(pduTag, Concat({pduFields, Tlv(0x30, slice(list->valueStart,
+                                                                     list->valueStart + cut))}))}));
       std::unique_ptr<uint8_t[]> block(new uint8_t[rebuilt.size()]);
       std::copy(rebuilt.begin(), rebuilt.end(), block.get());
 
@@ -292,16 +287,15 @@ TEST_P(BuiltMessageTest, GivesTheDefinedResult) {
 INSTANTIATE_TEST_SUITE_P(
     MessageRejected, BuiltMessageTest,
     ::testing::Values(
-        BuiltCase{"Empty", {}, kNotDecoded},
-        BuiltCase{"OneOctet", {0x30}, kNotDecoded},
+        BuiltCase{"Empty", {}, kNotDecoded}, BuiltCase{"OneOctet", {0x30}, kNotDecoded},
         BuiltCase{"NotASequence", WithFirstOctet(V2cMessage(kTwoBindings), 0x31), kNotDecoded},
         BuiltCase{"MessageLongerThanDatagram", WithoutLastOctet(V2cMessage(kTwoBindings)),
                   kNotDecoded},
-        BuiltCase{"IndefiniteMessageLength",
-                  Concat({FromHex("30 80"), kVersion, kCommunity,
-                          Tlv(0xA7, Concat({kPduFields, Tlv(0x30, kTwoBindings)})),
-                          FromHex("00 00")}),
-                  kNotDecoded},
+        BuiltCase{
+            "IndefiniteMessageLength",
+            Concat({FromHex("30 80"), kVersion, kCommunity,
+                    Tlv(0xA7, Concat({kPduFields, Tlv(0x30, kTwoBindings)})), FromHex("00 00")}),
+            kNotDecoded},
         BuiltCase{"VersionUnreadable", FromHex("30 01 02"), kNotDecoded},
         BuiltCase{"VersionPastTheMessage", FromHex("30 03 02 05 00 00 00 00"), kNotDecoded},
         BuiltCase{"CommunityUnreadable", FromHex("30 03 02 01 00"), kNotDecoded},
@@ -321,8 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kNotDecoded},
         BuiltCase{"OnlyBindingSkipped", V2cMessage(Binding("02 01 05 02 01 01")), kNotDecoded},
         BuiltCase{"HugeLengthOfTheList",
-                  MessageAround(Concat({kPduFields, FromHex("30 84 FF FF FF F0")})),
-                  kNotDecoded}),
+                  MessageAround(Concat({kPduFields, FromHex("30 84 FF FF FF F0")})), kNotDecoded}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,8 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltCase{"V1TrapPdu", V2cMessage(kTwoBindings, 0xA4, FromHex("02 01 00")), kTwoLines},
         BuiltCase{"AnyVersionValue", V2cMessage(kTwoBindings, 0xA7, FromHex("02 01 05")),
                   kTwoLines},
-        BuiltCase{"VersionOfAnyType", V2cMessage(kTwoBindings, 0xA7, FromHex("04 00")),
-                  kTwoLines},
+        BuiltCase{"VersionOfAnyType", V2cMessage(kTwoBindings, 0xA7, FromHex("04 00")), kTwoLines},
         BuiltCase{"OctetsAfterTheMessageIgnored",
                   Concat({V2cMessage(kTwoBindings), FromHex("DE AD BE EF")}), kTwoLines},
         BuiltCase{"StrayOctetAfterTheListIgnored",
@@ -366,16 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltCase{"NameOnly",
                   V2cMessage(Concat({kUptime, Binding("06 08 2B 06 01 02 01 01 05 00")})),
                   Lines({kUptimeLine, L"---> [2] 1.3.6.1.2.1.1.5.0  (no value) = "})},
-        BuiltCase{"ValueHeaderCut",
-                  V2cMessage(Concat({Binding(kSysUpTimeName + "04"), kTrapOid})),
+        BuiltCase{"ValueHeaderCut", V2cMessage(Concat({Binding(kSysUpTimeName + "04"), kTrapOid})),
                   Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  (no value) = ",
                          L"---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.3"})},
         BuiltCase{"ValueRunsPastItsBinding",
                   V2cMessage(Concat({Binding(kSysUpTimeName + "04 05 41"), kTrapOid})),
                   Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  (no value) = ",
                          L"---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.3"})},
-        BuiltCase{"IndefiniteValueLength",
-                  V2cMessage(Binding(kSysUpTimeName + "04 80 41 00 00")),
+        BuiltCase{"IndefiniteValueLength", V2cMessage(Binding(kSysUpTimeName + "04 80 41 00 00")),
                   Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  (no value) = "})},
         BuiltCase{"OctetsAfterTheValueIgnored",
                   V2cMessage(Binding(kSysUpTimeName + "43 01 07 FF FF 02 01 09")),
@@ -399,8 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltCase{"ExceptionValue", V2cMessage(Binding(kSysUpTimeName + "81 00")),
                   Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  TAG 0x81 = 0x"})},
         BuiltCase{"OverLongInteger",
-                  V2cMessage(Binding(kSysUpTimeName +
-                                     "02 0C 7F 7F 7F 7F FF FF FF FF FF FF FF FE")),
+                  V2cMessage(Binding(kSysUpTimeName + "02 0C 7F 7F 7F 7F FF FF FF FF FF FF FF FE")),
                   Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  INTEGER = -2"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -436,8 +425,8 @@ class NamedBindingTest : public ::testing::Test {
 };
 
 TEST_F(NamedBindingTest, NamesOnlyTheExactIdentifierOfTheBinding) {
-  const Octets datagram = V2cMessage(
-      Concat({kTwoBindings, Binding("06 0A 2B 06 01 04 01 86 8D 1F 01 01  41 01 2A")}));
+  const Octets datagram =
+      V2cMessage(Concat({kTwoBindings, Binding("06 0A 2B 06 01 04 01 86 8D 1F 01 01  41 01 2A")}));
   // sysUpTime.0 finds no name through sysUpTime; the OID value linkDown is not named either.
   EXPECT_EQ(DecodeAndFormat(datagram),
             Lines({kUptimeLine, L"---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.3",
@@ -458,8 +447,7 @@ TEST_F(NamedBindingTest, LookupsSeeTheTableAsItIsAtEachCall) {
 // A reload on another thread replaces the table while traps are decoded: each lookup sees the
 // table either before or after, never a torn one.
 TEST_F(NamedBindingTest, DecodingWhileTheTableIsReloaded) {
-  const Octets datagram =
-      V2cMessage(Binding("06 0A 2B 06 01 04 01 86 8D 1F 01 01  41 01 2A"));
+  const Octets datagram = V2cMessage(Binding("06 0A 2B 06 01 04 01 86 8D 1F 01 01  41 01 2A"));
   const std::wstring unnamed = Lines({L"---> [1] 1.3.6.1.4.1.99999.1.1  Counter32 = 42"});
   const std::wstring named =
       Lines({L"---> [1] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42"});
@@ -504,9 +492,10 @@ TEST(FormatVarbindBlock, AppendsToTheCallersText) {
       {L"", L"", L"(no value)", L""}};
   std::wstring entry = L"header\r\n";
   FormatVarbindBlock(records, true, entry);
-  EXPECT_EQ(entry, L"header\r\n---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360\r\n"
-                   L"---> [2] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42\r\n"
-                   L"---> [3]   (no value) = \r\n");
+  EXPECT_EQ(entry,
+            L"header\r\n---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360\r\n"
+            L"---> [2] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42\r\n"
+            L"---> [3]   (no value) = \r\n");
   std::wstring notDecoded = L"x";
   FormatVarbindBlock(records, false, notDecoded);
   EXPECT_EQ(notDecoded, L"x" + kNotDecoded);

@@ -88,8 +88,8 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
     if (received < 0) {
       if (errno == EINTR) continue;  // a signal, not a stop: receive again
       result.errorCode = errno;
-      result.status = (errno == EBADF || errno == ENOTSOCK) ? ReceiveStatus::kStopped
-                                                            : ReceiveStatus::kError;
+      result.status =
+          (errno == EBADF || errno == ENOTSOCK) ? ReceiveStatus::kStopped : ReceiveStatus::kError;
       return result;
     }
     // A call woken by shutdown() returns 0 bytes and fills in no sender; a real datagram

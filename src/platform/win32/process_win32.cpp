@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include "platform/single_instance.h"
 #include "platform/sockets_library.h"

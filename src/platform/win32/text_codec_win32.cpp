@@ -21,7 +21,8 @@ bool Decode(UINT codePage, DWORD flags, std::string_view bytes, std::wstring& ou
 std::string Encode(UINT codePage, std::wstring_view text) {
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return {};
   const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};
   std::string out(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), size, out.data(), length, nullptr, nullptr);

@@ -34,16 +34,16 @@ bool DisableMulticastLoopback(UdpSocket socket) {
 
 size_t RequestReceiveBuffer(UdpSocket socket, size_t bytes) {
   const int wanted = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
-  setsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF,
-             reinterpret_cast<const char*>(&wanted), sizeof wanted);
+  setsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&wanted),
+             sizeof wanted);
   return ReceiveBufferSize(socket);
 }
 
 size_t ReceiveBufferSize(UdpSocket socket) {
   int size = 0;
   int length = sizeof size;
-  if (getsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size),
-                 &length) != 0) {
+  if (getsockopt(Handle(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size), &length) !=
+      0) {
     return 0;
   }
   return static_cast<size_t>(size);
@@ -83,7 +83,7 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
   if (received == SOCKET_ERROR) {
     result.errorCode = WSAGetLastError();
     switch (result.errorCode) {
-      case WSAEINTR:    // closed during the call
+      case WSAEINTR:     // closed during the call
       case WSAENOTSOCK:  // closed before it
         result.status = ReceiveStatus::kStopped;
         break;
@@ -106,9 +106,9 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
   if (length > static_cast<size_t>(INT_MAX)) return false;
   const sockaddr_in address = ToSockaddr(to);
-  const int sent = ::sendto(Handle(socket), reinterpret_cast<const char*>(data),
-                            static_cast<int>(length), 0,
-                            reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int sent =
+      ::sendto(Handle(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
+               reinterpret_cast<const sockaddr*>(&address), sizeof address);
   return sent != SOCKET_ERROR;
 }
 
