@@ -6,7 +6,7 @@ VEXTRAL_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth x11-apps imagemagick
   snmp snmptrapd libsnmp-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   python3 iproute2 util-linux procps coreutils time
   dpkg-dev zip unzip lintian systemd logrotate strace
 )
