@@ -2,7 +2,6 @@
 
 #include "common/decimal.h"
 #include "files/text_files.h"
-#include "shell/app_paths.h"
 
 namespace vx {
 
@@ -58,8 +57,14 @@ std::wstring ComposeConfigText() {
   return text;
 }
 
+namespace {
+std::wstring configPath;
+}  // namespace
+
+void SetConfigPath(std::wstring path) { configPath = std::move(path); }
+
 void LoadConfig() {
-  const std::wstring text = ReadTextFile(AppPaths.configPath);
+  const std::wstring text = ReadTextFile(configPath);
   if (text.empty()) {
     LogEvent(L"No config.xml found (or empty). Using defaults.");
     return;
@@ -79,7 +84,7 @@ void LoadConfig() {
 }
 
 void SaveConfig() {
-  if (!ReplaceTextFile(AppPaths.configPath, ComposeConfigText())) return;
+  if (!ReplaceTextFile(configPath, ComposeConfigText())) return;
   LogEvent(L"Config saved.");
 }
 

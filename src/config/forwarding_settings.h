@@ -33,6 +33,8 @@ int32_t PortOrDefault(std::wstring_view text);
 // The five-line file for the current settings.
 std::wstring ComposeConfigText();
 
+// Where LoadConfig and SaveConfig find config.xml; set once at start-up.
+void SetConfigPath(std::wstring path);
 void LoadConfig();
 void SaveConfig();
 

@@ -6,7 +6,6 @@
 #include "files/file_lock.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "shell/app_paths.h"
 
 namespace vx {
 
@@ -19,6 +18,7 @@ constexpr std::wstring_view kJournalFailed =
 constexpr std::wstring_view kEventLogFailed =
     L"Event log write failed: log.txt could not be written.";
 
+std::wstring eventLogPath;
 std::atomic<FailureNotice> failureNotice{nullptr};
 
 // A file's writes fail in runs (a full disk, a folder in its place); each run is told once.
@@ -81,19 +81,26 @@ bool AppendLine(const std::wstring& path, std::wstring_view text) {
   return platform::AppendToFile(path, bytes);
 }
 
+void SetEventLogPath(std::wstring path) { eventLogPath = std::move(path); }
+
 void LogEvent(std::wstring_view message) {
   std::wstring line = FormatTimestamp();
   line.reserve(line.size() + 2 + message.size() + 2);
   line += L"  ";
   line += message;
   line += L"\r\n";
-  if (eventLogRun.Starts(AppendLine(AppPaths.logPath, line))) Notify(kEventLogFailed);
+  if (eventLogRun.Starts(AppendLine(eventLogPath, line))) Notify(kEventLogFailed);
 }
 
-void AppendJournalEntry(std::wstring_view entry) {
-  if (!journalRun.Starts(AppendLine(AppPaths.journalPath, entry))) return;
+void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry) {
+  if (!journalRun.Starts(AppendLine(journalPath, entry))) return;
   LogEvent(kJournalFailed);
   Notify(kJournalFailed);
+}
+
+bool CreateTextFileIfMissing(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(FileLock);
+  return platform::AppendToFile(path, {});
 }
 
 void SetFailureNotice(FailureNotice notice) { failureNotice.store(notice); }

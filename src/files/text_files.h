@@ -12,11 +12,16 @@ std::wstring FormatTimestamp();
 // Appends text, and CR LF after it unless it is empty or already ends in LF; false (and the
 // file as it was) when it cannot be opened or written whole.
 bool AppendLine(const std::wstring& path, std::wstring_view text);
-// One event-log line: timestamp, two spaces, message, CR LF, to AppPaths.logPath.
+// Where LogEvent writes: the data folder's log.txt, set once at start-up before any thread.
+void SetEventLogPath(std::wstring path);
+// One event-log line: timestamp, two spaces, message, CR LF, to the event-log path.
 void LogEvent(std::wstring_view message);
-// One entry appended to the journal, AppPaths.journalPath. The first failure after a success
-// (or since the start) is reported once, through LogEvent and the failure notice.
-void AppendJournalEntry(std::wstring_view entry);
+// One entry appended to the journal at journalPath. The first failure after a success (or
+// since the start) is reported once, through LogEvent and the failure notice.
+void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry);
+// Opens the file for appending and writes nothing: created when missing, kept as it is
+// otherwise. False when it cannot be opened so.
+bool CreateTextFileIfMissing(const std::wstring& path);
 std::wstring ReadTextFile(const std::wstring& path);
 std::wstring ReadFileTail(const std::wstring& path, uint64_t offset);
 void ClearFile(const std::wstring& path);

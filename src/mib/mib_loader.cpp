@@ -9,11 +9,12 @@
 #include "mib/oid_name_table.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
-#include "shell/app_paths.h"
 
 namespace vx {
 
 namespace {
+
+std::wstring mibFolder;
 
 // Calls visit(fullPath, fileName) for each MIB file directly in the folder, in enumeration
 // order; false when the listing ended early. The name stays as the folder gave it (on POSIX its
@@ -50,6 +51,8 @@ bool Utf16Less(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+void SetMibFolder(std::wstring path) { mibFolder = std::move(path); }
+
 bool IsMibFile(const std::wstring& path) {
   size_t extension = std::wstring::npos;
   for (size_t i = 0; i < path.size() && path[i] != L'\0'; ++i) {
@@ -81,7 +84,7 @@ void LoadMibFolder() {
   ClearMibTables();
   try {
     const bool complete = ForEachMibFile(
-        AppPaths.mibDir,
+        mibFolder,
         [](const std::wstring& fullPath, const std::wstring&) { ParseMibFile(fullPath); });
     if (complete) ResolvePendingDefinitions();
   } catch (...) {
@@ -94,7 +97,7 @@ void LoadMibFolder() {
 std::vector<std::wstring> ListMibFiles() {
   std::vector<std::wstring> names;
   try {
-    ForEachMibFile(AppPaths.mibDir, [&](const std::wstring&, const std::wstring& fileName) {
+    ForEachMibFile(mibFolder, [&](const std::wstring&, const std::wstring& fileName) {
       names.push_back(platform::DisplayPath(fileName));
     });
   } catch (...) {

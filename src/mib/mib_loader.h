@@ -9,7 +9,10 @@ namespace vx {
 // later by a space starting none) is ".mib", ".txt" or ".my" in any letter case.
 bool IsMibFile(const std::wstring& path);
 
-// Empties the tables and parses every MIB file of AppPaths.mibDir in enumeration order, then
+// The folder whose MIB files LoadMibFolder and ListMibFiles read; set once at start-up.
+void SetMibFolder(std::wstring path);
+
+// Empties the tables and parses every MIB file of the MIB folder in enumeration order, then
 // resolves the collected definitions; all under MibTableLock, which also covers the closing
 // "MIBs loaded. OID mappings: " log line. Never throws.
 void LoadMibFolder();

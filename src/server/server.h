@@ -16,6 +16,9 @@ std::wstring CopyLastTrapSource();
 // Whether the UDP 161 socket is currently open.
 bool AgentSocketValid();
 
+// Where the trap receiver appends its entries: the data folder's SNMP.txt, set at start-up.
+void SetJournalPath(std::wstring path);
+
 void StartServer();
 void StopServer();
 

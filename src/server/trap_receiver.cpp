@@ -10,11 +10,12 @@
 #include "server/server.h"
 #include "server/server_internal.h"
 #include "server/server_test_seam.h"
-#include "shell/app_paths.h"
 #include "snmp/trap_decoder.h"
 
 namespace vx {
 namespace {
+
+std::wstring journalPath;
 
 std::atomic<uint64_t> handledTraps{0};
 
@@ -44,7 +45,7 @@ void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sende
   const bool decoded = DecodeTrap(data, length, scratch.records);
   FormatVarbindBlock(scratch.records, decoded, entry);
   entry += L"\r\n";
-  AppendJournalEntry(entry);
+  AppendJournalEntry(journalPath, entry);
 
   LogEvent(L"Trap received (" + senderText + L").");
   ForwardTrap(data, length);
@@ -52,6 +53,8 @@ void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sende
 }
 
 }  // namespace
+
+void SetJournalPath(std::wstring path) { journalPath = std::move(path); }
 
 uint64_t HandledTrapCountForTest() { return handledTraps.load(std::memory_order_acquire); }
 

@@ -1,9 +1,10 @@
 #include "shell/app_paths.h"
 
-#include <mutex>
-
-#include "files/file_lock.h"
+#include "config/forwarding_settings.h"
+#include "files/text_files.h"
+#include "mib/mib_loader.h"
 #include "platform/file_system.h"
+#include "server/server.h"
 
 namespace vx {
 
@@ -36,12 +37,15 @@ void InitAppPaths() { InitAppPathsAt(DefaultDataDir()); }
 
 DataFolderFault InitAppPathsAt(const std::wstring& dataDir) {
   AppPaths = PathsForDataDir(dataDir);
+  // Each subsystem is handed the paths it uses.
+  SetEventLogPath(AppPaths.logPath);
+  SetConfigPath(AppPaths.configPath);
+  SetMibFolder(AppPaths.mibDir);
+  SetJournalPath(AppPaths.journalPath);
   if (!platform::PathExists(AppPaths.dataDir)) platform::CreateDirectories(AppPaths.dataDir);
   if (!platform::PathExists(AppPaths.mibDir)) platform::CreateDirectories(AppPaths.mibDir);
-  // Open both text files for appending and write nothing: created when missing, kept otherwise.
-  std::lock_guard<std::mutex> hold(FileLock);
-  const bool journal = platform::AppendToFile(AppPaths.journalPath, {});
-  const bool eventLog = platform::AppendToFile(AppPaths.logPath, {});
+  const bool journal = CreateTextFileIfMissing(AppPaths.journalPath);
+  const bool eventLog = CreateTextFileIfMissing(AppPaths.logPath);
   if (!journal) return DataFolderFault::journal;
   return eventLog ? DataFolderFault::none : DataFolderFault::eventLog;
 }

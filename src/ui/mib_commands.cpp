@@ -13,9 +13,8 @@
 #include "files/text_files.h"
 #include "mib/mib_loader.h"
 #include "platform/file_copy.h"
-#include "shell/app_paths.h"
-#include "shell/shell_globals.h"
 #include "ui/status_window.h"
+#include "ui/ui_globals.h"
 
 namespace vx {
 namespace {
@@ -30,7 +29,9 @@ constexpr DWORD kFileBufferChars = 8192;
 constexpr size_t kOverrunRoom = 65536;
 constexpr wchar_t kMibFilter[] = L"MIB files (*.mib;*.txt)\0*.mib;*.txt;*.my\0All files\0*.*\0";
 
-HWND DialogOwner() { return StatusWindowHandle() != nullptr ? StatusWindowHandle() : mainWindow; }
+HWND DialogOwner() {
+  return StatusWindowHandle() != nullptr ? StatusWindowHandle() : ui::mainWindow;
+}
 
 // The characters of the answer up to and including the NUL that ends its list of texts; the
 // whole buffer's size when that NUL is missing.
@@ -78,7 +79,7 @@ std::wstring FileNameOf(const std::wstring& path) {
 // Replaces a file of the same name; fails for a source that is not a regular file, for
 // source and target being one file, and whenever the system refuses.
 bool CopyIntoMibFolder(const std::wstring& source, const std::wstring& name) {
-  return platform::CopyFileReplacing(source, AppPaths.mibDir + L"\\" + name);
+  return platform::CopyFileReplacing(source, ui::windowPaths.mibDir + L"\\" + name);
 }
 
 void ImportSingleFile(const std::wstring& path) {
@@ -120,7 +121,7 @@ bool RemoveIfMibFile(const fs::directory_entry& entry) {
 
 bool RemoveMibFiles() {
   std::error_code error;
-  fs::directory_iterator entries(fs::path(AppPaths.mibDir), error);
+  fs::directory_iterator entries(fs::path(ui::windowPaths.mibDir), error);
   if (error) return false;
   for (; entries != fs::directory_iterator(); entries.increment(error)) {
     if (error || !RemoveIfMibFile(*entries)) return false;

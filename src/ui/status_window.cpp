@@ -11,8 +11,8 @@
 #include "mib/oid_name_table.h"
 #include "platform/clock.h"
 #include "server/server.h"
-#include "shell/app_paths.h"
 #include "ui/mib_commands.h"
+#include "ui/ui_globals.h"
 #include "ui/window_support.h"
 
 namespace vx {
@@ -56,8 +56,8 @@ std::wstring ForwardingLine() {
 }
 
 std::wstring FoldersText() {
-  return Label(L"Data dir:", 23) + AppPaths.dataDir + L"\r\n" + Label(L"MIB dir:", 23) +
-         AppPaths.mibDir;
+  return Label(L"Data dir:", 23) + ui::windowPaths.dataDir + L"\r\n" + Label(L"MIB dir:", 23) +
+         ui::windowPaths.mibDir;
 }
 
 std::wstring MibCountLine(const std::vector<std::wstring>& mibFiles) {

@@ -7,7 +7,7 @@
 
 #include "files/text_files.h"
 #include "platform/file_system.h"
-#include "shell/app_paths.h"
+#include "ui/ui_globals.h"
 #include "ui/window_support.h"
 
 namespace vx {
@@ -19,7 +19,7 @@ constexpr UINT kPollPeriodMs = 400;
 struct TextViewer {
   const wchar_t* className;
   const wchar_t* title;
-  std::wstring AppPathSet::*file;
+  std::wstring ui::WindowPaths::*file;
   UINT_PTR timerId;
   const wchar_t* clearText;
   int clearId;
@@ -37,7 +37,7 @@ LRESULT CALLBACK LogWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 
 TextViewer monitorViewer{L"SNMP_MON_WND",
                          L"Monitor (SNMP.txt)",
-                         &AppPathSet::journalPath,
+                         &ui::WindowPaths::journalPath,
                          1001,
                          L"Clear SNMP Traps",
                          300,
@@ -45,10 +45,10 @@ TextViewer monitorViewer{L"SNMP_MON_WND",
                          L"SNMP.txt cleared.",
                          MonitorWindowProc};
 TextViewer logViewer{
-    L"SNMP_LOG_WND",     L"Log (log.txt)", &AppPathSet::logPath, 1002, L"Clear Log", 400, 120,
+    L"SNMP_LOG_WND",     L"Log (log.txt)", &ui::WindowPaths::logPath, 1002, L"Clear Log", 400, 120,
     L"log.txt cleared.", LogWindowProc};
 
-const std::wstring& ViewedFile(const TextViewer& viewer) { return AppPaths.*viewer.file; }
+const std::wstring& ViewedFile(const TextViewer& viewer) { return ui::windowPaths.*viewer.file; }
 
 uint64_t ViewedFileSize(const TextViewer& viewer) {
   return platform::FileSize(ViewedFile(viewer)).value_or(0);

@@ -1,6 +1,6 @@
 #include "ui/window_support.h"
 
-#include "shell/shell_globals.h"
+#include "ui/ui_globals.h"
 
 namespace vx::ui {
 

@@ -227,7 +227,7 @@ class FailureRuns : public DataFolderTest {
     notices.clear();
     SetFailureNotice(RecordNotice);
     // A success first: a run left over from an earlier test ends here.
-    AppendJournalEntry(L"");
+    AppendJournalEntry(AppPaths.journalPath, L"");
     LogEvent(L"start");
   }
   void TearDown() override {
@@ -245,16 +245,16 @@ class FailureRuns : public DataFolderTest {
 const char kJournalFailed[] = "Journal write failed: SNMP.txt could not be written.";
 
 TEST_F(FailureRuns, JournalFailuresAreReportedOncePerRun) {
-  AppendJournalEntry(L"first\r\n\r\n");
+  AppendJournalEntry(AppPaths.journalPath, L"first\r\n\r\n");
   Block(AppPaths.journalPath);
-  for (int i = 0; i < 3; ++i) AppendJournalEntry(L"lost\r\n\r\n");
+  for (int i = 0; i < 3; ++i) AppendJournalEntry(AppPaths.journalPath, L"lost\r\n\r\n");
   EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 1u);
   Unblock(AppPaths.journalPath);
-  AppendJournalEntry(L"after\r\n\r\n");  // the run ends
+  AppendJournalEntry(AppPaths.journalPath, L"after\r\n\r\n");  // the run ends
   EXPECT_EQ(ReadBytes(Path(AppPaths.journalPath)), "after\r\r\n\r\r\n");
   Block(AppPaths.journalPath);
-  AppendJournalEntry(L"lost again\r\n\r\n");
-  AppendJournalEntry(L"lost again\r\n\r\n");
+  AppendJournalEntry(AppPaths.journalPath, L"lost again\r\n\r\n");
+  AppendJournalEntry(AppPaths.journalPath, L"lost again\r\n\r\n");
   EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 2u);
   const std::wstring journalFailed(std::begin(kJournalFailed), std::end(kJournalFailed) - 1);
   EXPECT_EQ(notices, (std::vector<std::wstring>{journalFailed, journalFailed}));
@@ -302,7 +302,7 @@ void ExpectDataFolderWorks(const std::wstring& dataDir) {
   ASSERT_EQ(PrepareDataFolder(dataDir), DataFolderFault::none);
   ASSERT_EQ(InitAppPathsAt(dataDir), DataFolderFault::none);
   LogEvent(L"Server started.");
-  AppendJournalEntry(L"entry\r\n\r\n");
+  AppendJournalEntry(AppPaths.journalPath, L"entry\r\n\r\n");
   EXPECT_EQ(ReadTextFile(AppPaths.journalPath), L"entry\r\n\r\n");
   EXPECT_TRUE(ReplaceTextFile(AppPaths.configPath, L"<config/>"));
   EXPECT_EQ(ReadFileTail(AppPaths.configPath, 0), L"<config/>");

@@ -1,11 +1,11 @@
-#include "shell/win_main_window.h"
+#include "shell/win32/main_window.h"
 
 #include "config/forwarding_settings.h"
 #include "server/server.h"
-#include "shell/shell_globals.h"
 #include "ui/forwarding_window.h"
 #include "ui/status_window.h"
 #include "ui/text_viewer.h"
+#include "ui/ui_globals.h"
 #include "ui/window_support.h"
 
 namespace vx {
@@ -36,6 +36,9 @@ constexpr ButtonSpec kButtons[] = {
 constexpr int kButtonTop = 10;
 constexpr int kButtonHeight = 32;
 
+// The Start/Stop button, whose caption follows the server.
+HWND startButton = nullptr;
+
 constexpr RECT kLampBounds = {16, 18, 34, 36};
 constexpr COLORREF kLampRunning = RGB(0, 180, 0);
 constexpr COLORREF kLampStopped = RGB(200, 0, 0);
@@ -43,7 +46,7 @@ constexpr COLORREF kLampStopped = RGB(200, 0, 0);
 // The server's report after each start and stop: new caption, lamp repainted.
 void ShowServerState(const wchar_t* caption) {
   if (startButton != nullptr) SetWindowTextW(startButton, caption);
-  if (mainWindow != nullptr) InvalidateRect(mainWindow, nullptr, TRUE);
+  if (ui::mainWindow != nullptr) InvalidateRect(ui::mainWindow, nullptr, TRUE);
 }
 
 LRESULT OnCreate(HWND window) {

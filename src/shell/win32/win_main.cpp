@@ -5,18 +5,17 @@
 
 #include "platform/single_instance.h"
 #include "shell/app_paths.h"
-#include "shell/shell_globals.h"
 #include "shell/startup_steps.h"
-#include "shell/win_main_window.h"
+#include "shell/win32/main_window.h"
+#include "ui/ui_globals.h"
 
 namespace vx {
 
-HFONT uiFont = nullptr;
-HBRUSH backgroundBrush = nullptr;
-HWND mainWindow = nullptr;
-HWND startButton = nullptr;
-
 namespace {
+
+using ui::backgroundBrush;
+using ui::mainWindow;
+using ui::uiFont;
 
 void CreateSharedResources() {
   if (backgroundBrush == nullptr) backgroundBrush = CreateSolidBrush(RGB(255, 255, 255));
@@ -55,6 +54,12 @@ void RunMessageLoop() {
   }
 }
 
+// What the windows show and read of the program's files.
+void HandPathsToWindows() {
+  ui::windowPaths =
+      ui::WindowPaths{AppPaths.dataDir, AppPaths.mibDir, AppPaths.journalPath, AppPaths.logPath};
+}
+
 void RunMainWindow(HINSTANCE instance, int showCode) {
   RegisterMainWindowClass();
   mainWindow = CreateMainWindow(instance);
@@ -72,6 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCode) {
   InitCommonControls();
   vx::CreateSharedResources();
   vx::InitAppPaths();
+  vx::HandPathsToWindows();
   if (!vx::StartProgramCore()) return 0;
   vx::RunMainWindow(instance, showCode);
   vx::StopProgramCore();
