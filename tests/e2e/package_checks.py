@@ -332,7 +332,7 @@ def main():
     parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
     # The program binds the real UDP 162 and 161: in a network namespace of its own.
-    e2e.enter_private_network()
+    e2e.enter_private_namespaces()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
