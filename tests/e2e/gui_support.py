@@ -151,13 +151,19 @@ class Session:
     def start_program(self, wait_for_server=True):
         """Starts Vextral.exe and waits for its main window (and for the posted start command to
         have been handled, i.e. the start/stop caption to be final)."""
-        self.program = subprocess.Popen(["wine", e2e.ARGS.binary], env=self.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What Wine says goes to a file of the test's, so that a program that ends before its
+        # window appears can be told from one whose window failed.
+        wine_output = self.workdir / "wine-output.txt"
+        with open(wine_output, "ab") as output:
+            self.program = subprocess.Popen(["wine", e2e.ARGS.binary],
+                                            env=dict(self.env, WINEDEBUG="-all,err+all"),
+                                            stdout=subprocess.DEVNULL, stderr=output)
         wait_until(lambda: self.program.poll() is not None or self.exists(MAIN), timeout=90,
                    what="the main window")
         if self.program.poll() is not None:
+            said = wine_output.read_bytes()[-2000:].decode("utf-8", "replace")
             raise AssertionError(f"Vextral.exe ended with {self.program.returncode} before its "
-                                 f"window appeared; log: {self.log_messages()}")
+                                 f"window appeared; log: {self.log_messages()}; Wine: {said}")
         if wait_for_server:
             # The start runs on the window's thread, so once it has begun every later question
             # to the window is answered after it has ended.
