@@ -13,7 +13,7 @@ std::atomic<platform::UdpSocket> trapSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> agentSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> forwardSocket{platform::kInvalidSocket};
 std::atomic<unsigned> serverRun{0};
-void (*ServerUiChanged)(const wchar_t* caption) = nullptr;
+void (*ServerStateChanged)(const wchar_t* caption) = nullptr;
 
 namespace {
 
