@@ -20,8 +20,8 @@ namespace {
 std::mutex LastTrapLock;
 std::wstring lastTrapSource;
 
-std::atomic<uint16_t> trapPort{162};
-std::atomic<uint16_t> agentPort{161};
+std::atomic<uint16_t> trapPort{kTrapPort};
+std::atomic<uint16_t> agentPort{kAgentPort};
 
 }  // namespace
 

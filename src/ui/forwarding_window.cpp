@@ -15,7 +15,6 @@ namespace {
 constexpr const wchar_t* kClassName = L"SNMP_FWD_WND";
 constexpr int kSaveId = 200;
 constexpr int kCancelId = 201;
-constexpr const wchar_t* kDefaultIp = L"127.0.0.1";
 
 HWND forwardingWindow = nullptr;
 HWND enabledCheck = nullptr;
@@ -34,7 +33,7 @@ std::wstring ReadField(HWND edit) {
 void SaveForwardingSettings() {
   forwardingEnabled.store(SendMessageW(enabledCheck, BM_GETCHECK, 0, 0) == BST_CHECKED);
   std::wstring ip = ReadField<256>(ipEdit);
-  if (ip.empty()) ip = kDefaultIp;
+  if (ip.empty()) ip = kDefaultForwardingIp;
   const int32_t port = PortOrDefault(ReadField<64>(portEdit));
   SetForwardingTarget(std::move(ip), port);
   SaveConfig();
