@@ -98,10 +98,10 @@ void CreateStatusControls(HWND window) {
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kImportId:
-      ImportMibFiles();
+      if (ImportMibFiles(window)) RefreshStatusWindow();
       return 0;
     case kDeleteId:
-      DeleteAllMibs();
+      if (DeleteAllMibs(window)) RefreshStatusWindow();
       return 0;
     default:
       return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
@@ -155,8 +155,6 @@ void OpenStatusWindow() {
   SetTimer(statusWindow, kRefreshTimerId, kRefreshPeriodMs, nullptr);
   ShowWindow(statusWindow, SW_SHOW);
 }
-
-HWND StatusWindowHandle() { return statusWindow; }
 
 void RefreshStatusWindow() {
   if (statusWindow == nullptr) return;
