@@ -74,17 +74,11 @@ LRESULT CALLBACK ForwardingWindowProc(HWND window, UINT message, WPARAM wParam,
   switch (message) {
     case WM_COMMAND:
       return OnCommand(window, wParam, lParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       forwardingWindow = nullptr;
       return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 

@@ -126,16 +126,10 @@ LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam,
       return OnCommand(window, wParam, lParam);
     case WM_TIMER:
       return OnTimer(wParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       return OnDestroy(window);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 

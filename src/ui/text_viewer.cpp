@@ -128,16 +128,10 @@ LRESULT ViewerWindowProc(TextViewer& viewer, HWND window, UINT message, WPARAM w
       return OnTimer(viewer, wParam);
     case WM_COMMAND:
       return OnCommand(viewer, window, wParam, lParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       return OnDestroy(viewer, window);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 

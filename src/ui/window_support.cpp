@@ -3,6 +3,18 @@
 #include "ui/ui_globals.h"
 
 namespace vx::ui {
+namespace {
+
+// The answer to WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC: black on opaque white.
+LRESULT PaintControlWhite(WPARAM deviceContext) {
+  const auto dc = reinterpret_cast<HDC>(deviceContext);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  return reinterpret_cast<LRESULT>(backgroundBrush);
+}
+
+}  // namespace
 
 void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -42,12 +54,17 @@ void ApplyUiFont(HWND window) {
   }
 }
 
-LRESULT PaintControlWhite(WPARAM deviceContext) {
-  const auto dc = reinterpret_cast<HDC>(deviceContext);
-  SetBkMode(dc, OPAQUE);
-  SetBkColor(dc, RGB(255, 255, 255));
-  SetTextColor(dc, RGB(0, 0, 0));
-  return reinterpret_cast<LRESULT>(backgroundBrush);
+LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      return PaintControlWhite(wParam);
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
 void BringToFront(HWND window) { SetForegroundWindow(window); }

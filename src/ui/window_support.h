@@ -1,5 +1,5 @@
 // What every window of the program shares: its class registration, the owned tool-window frame,
-// child controls, the UI font and the black-on-white control colours.
+// child controls, the UI font and the messages that all windows answer alike.
 #pragma once
 #include <windows.h>
 
@@ -24,8 +24,10 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* te
 // Sets uiFont (when it exists) on the window and then on each of its children.
 void ApplyUiFont(HWND window);
 
-// The answer to WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC: black on opaque white.
-LRESULT PaintControlWhite(WPARAM deviceContext);
+// What every window of the program answers alike, for the end of its window procedure:
+// WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC paint the control black on opaque white, WM_CLOSE
+// destroys the window, any other message goes to DefWindowProcW.
+LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // Brings an open singleton window to the front.
 void BringToFront(HWND window);

@@ -129,16 +129,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return OnCommand(window, wParam, lParam);
     case WM_PAINT:
       return OnPaint(window);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       return OnDestroy();
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 
