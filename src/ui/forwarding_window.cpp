@@ -85,17 +85,10 @@ LRESULT CALLBACK ForwardingWindowProc(HWND window, UINT message, WPARAM wParam,
 }  // namespace
 
 void OpenForwardingWindow() {
-  if (forwardingWindow != nullptr) {
-    ui::BringToFront(forwardingWindow);
-    return;
-  }
-  ui::RegisterWindowClass(kClassName, ForwardingWindowProc);
-  forwardingWindow =
-      ui::CreateToolWindow(kClassName, L"Forwarding", WS_CAPTION | WS_SYSMENU, 420, 210);
-  CreateForwardingControls(forwardingWindow);
-  FillForwardingControls();
-  ui::ApplyUiFont(forwardingWindow);
-  ShowWindow(forwardingWindow, SW_SHOW);
+  ui::OpenToolWindow(
+      forwardingWindow,
+      {kClassName, L"Forwarding", WS_CAPTION | WS_SYSMENU, 420, 210, ForwardingWindowProc},
+      CreateForwardingControls, [](HWND) { FillForwardingControls(); });
 }
 
 void FillForwardingControls() {

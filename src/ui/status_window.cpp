@@ -136,18 +136,13 @@ LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam,
 }  // namespace
 
 void OpenStatusWindow() {
-  if (statusWindow != nullptr) {
-    ui::BringToFront(statusWindow);
-    return;
-  }
-  ui::RegisterWindowClass(kClassName, StatusWindowProc);
-  statusWindow = ui::CreateToolWindow(kClassName, L"Status",
-                                      WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 720, 560);
-  CreateStatusControls(statusWindow);
-  ui::ApplyUiFont(statusWindow);
-  RefreshStatusWindow();
-  SetTimer(statusWindow, kRefreshTimerId, kRefreshPeriodMs, nullptr);
-  ShowWindow(statusWindow, SW_SHOW);
+  ui::OpenToolWindow(
+      statusWindow,
+      {kClassName, L"Status", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 720, 560, StatusWindowProc},
+      CreateStatusControls, [](HWND window) {
+        RefreshStatusWindow();
+        SetTimer(window, kRefreshTimerId, kRefreshPeriodMs, nullptr);
+      });
 }
 
 void RefreshStatusWindow() {

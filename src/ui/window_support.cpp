@@ -14,6 +14,13 @@ LRESULT PaintControlWhite(WPARAM deviceContext) {
   return reinterpret_cast<LRESULT>(backgroundBrush);
 }
 
+// A hidden pop-up owned by the main window, placed by the system.
+HWND CreateToolWindow(const ToolWindowKind& kind) {
+  return CreateWindowExW(WS_EX_DLGMODALFRAME, kind.className, kind.title, kind.style, CW_USEDEFAULT,
+                         CW_USEDEFAULT, kind.width, kind.height, mainWindow, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
 }  // namespace
 
 void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
@@ -27,12 +34,6 @@ void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
   windowClass.hbrBackground = backgroundBrush;
   windowClass.lpszClassName = className;
   RegisterClassW(&windowClass);
-}
-
-HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD style, int width,
-                      int height) {
-  return CreateWindowExW(WS_EX_DLGMODALFRAME, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                         width, height, mainWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
@@ -67,6 +68,20 @@ LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-void BringToFront(HWND window) { SetForegroundWindow(window); }
+void OpenToolWindow(HWND& window, const ToolWindowKind& kind,
+                    const std::function<void(HWND)>& createChildren,
+                    const std::function<void(HWND)>& fill) {
+  if (window != nullptr) {
+    SetForegroundWindow(window);
+    return;
+  }
+  RegisterWindowClass(kind.className, kind.windowProc);
+  window = CreateToolWindow(kind);
+  if (window == nullptr) return;
+  createChildren(window);
+  ApplyUiFont(window);
+  fill(window);
+  ShowWindow(window, SW_SHOW);
+}
 
 }  // namespace vx::ui

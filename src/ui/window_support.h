@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 namespace vx::ui {
 
 // Resource id of the program icon (vextral.rc).
@@ -11,10 +13,6 @@ inline constexpr int kProgramIconId = 1;
 // Registers a window class with the white background brush, the arrow cursor and the program
 // icon. A repeated registration fails because the class exists; that is harmless and ignored.
 void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc);
-
-// A hidden pop-up owned by the main window, placed by the system.
-HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD style, int width,
-                      int height);
 
 // A visible child control; extraStyle is added to WS_CHILD | WS_VISIBLE.
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
@@ -29,7 +27,22 @@ void ApplyUiFont(HWND window);
 // destroys the window, any other message goes to DefWindowProcW.
 LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
-// Brings an open singleton window to the front.
-void BringToFront(HWND window);
+// A tool window of which at most one is open: its class, caption, frame style and size.
+struct ToolWindowKind {
+  const wchar_t* className;
+  const wchar_t* title;
+  DWORD style;
+  int width;
+  int height;
+  WNDPROC windowProc;
+};
+
+// Opens the one window of its kind, whose handle `window` holds (null while it is closed):
+// brings it to the front when it is open. Otherwise registers the class, creates the window
+// hidden, lets createChildren make its controls, sets the UI font on them, lets fill give them
+// their content (and start timers), and shows it.
+void OpenToolWindow(HWND& window, const ToolWindowKind& kind,
+                    const std::function<void(HWND)>& createChildren,
+                    const std::function<void(HWND)>& fill);
 
 }  // namespace vx::ui
