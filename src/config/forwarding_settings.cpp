@@ -6,14 +6,9 @@
 namespace vx {
 
 std::atomic<bool> forwardingEnabled{false};
-std::wstring forwardingIp = L"127.0.0.1";
-int32_t forwardingPort = 162;
+std::wstring forwardingIp{kDefaultForwardingIp};
+int32_t forwardingPort = kDefaultForwardingPort;
 std::mutex ForwardingSettingsLock;
-
-namespace {
-constexpr int32_t kDefaultPort = 162;
-constexpr std::wstring_view kDefaultIp = L"127.0.0.1";
-}  // namespace
 
 void SetForwardingTarget(std::wstring ip, int32_t port) {
   std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
@@ -43,7 +38,7 @@ std::wstring ExtractTagText(std::wstring_view text, std::wstring_view tagName,
 
 int32_t PortOrDefault(std::wstring_view text) {
   const int32_t port = WtoiRules(text);
-  return port < 1 || port > 65535 ? kDefaultPort : port;
+  return port < 1 || port > 65535 ? kDefaultForwardingPort : port;
 }
 
 std::wstring ComposeConfigText() {
@@ -70,12 +65,13 @@ void LoadConfig() {
     return;
   }
   forwardingEnabled.store(ExtractTagText(text, L"forwardingEnabled", L"0") == L"1");
-  std::wstring ip = ExtractTagText(text, L"forwardingIp", kDefaultIp);
+  std::wstring ip = ExtractTagText(text, L"forwardingIp", kDefaultForwardingIp);
   {
     std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
     forwardingIp = std::move(ip);
   }
-  const int32_t port = PortOrDefault(ExtractTagText(text, L"forwardingPort", L"162"));
+  // A missing tag reads as no digits, which PortOrDefault turns into the default port.
+  const int32_t port = PortOrDefault(ExtractTagText(text, L"forwardingPort", L""));
   {
     std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
     forwardingPort = port;

@@ -8,6 +8,11 @@
 
 namespace vx {
 
+// Where traps go until config.xml or the user names another target; a port outside 1..65535
+// falls back to the default port.
+inline constexpr std::wstring_view kDefaultForwardingIp = L"127.0.0.1";
+inline constexpr int32_t kDefaultForwardingPort = 162;
+
 extern std::atomic<bool> forwardingEnabled;
 // Written only on the GUI thread; replaced, and copied off that thread, under
 // ForwardingSettingsLock so that a reader gets both values of one save.
@@ -28,7 +33,8 @@ ForwardingTarget CopyForwardingTarget();
 // The text between the first "<tag>" and the first "</tag>", or defaultText.
 std::wstring ExtractTagText(std::wstring_view text, std::wstring_view tagName,
                             std::wstring_view defaultText);
-// A port as the user or the file gives it: _wtoi rules, then 162 unless within 1..65535.
+// A port as the user or the file gives it: _wtoi rules, then the default port unless within
+// 1..65535.
 int32_t PortOrDefault(std::wstring_view text);
 // The five-line file for the current settings.
 std::wstring ComposeConfigText();

@@ -25,6 +25,6 @@ void StopServer();
 // Answered by the main window: sets the Start/Stop button's caption and repaints the lamp.
 // Called on the GUI thread after every successful start ("Stop server") and every stop
 // ("Start server"); null where there is no window.
-extern void (*ServerUiChanged)(const wchar_t* caption);
+extern void (*ServerStateChanged)(const wchar_t* caption);
 
 }  // namespace vx

@@ -15,7 +15,11 @@ extern std::atomic<platform::UdpSocket> trapSocket;
 extern std::atomic<platform::UdpSocket> agentSocket;
 extern std::atomic<platform::UdpSocket> forwardSocket;
 
-// The ports StartServer binds: 162 and 161.
+// The program's ports: traps arrive on the first; the second's datagrams are only noted.
+inline constexpr uint16_t kTrapPort = 162;
+inline constexpr uint16_t kAgentPort = 161;
+
+// The ports StartServer binds: kTrapPort and kAgentPort unless a test chose others.
 uint16_t TrapPort();
 uint16_t AgentPort();
 

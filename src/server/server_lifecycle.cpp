@@ -70,8 +70,9 @@ UdpSocket InterruptServerSocket(std::atomic<UdpSocket>& socket) {
   return closing;
 }
 
-void ShowServerState(const wchar_t* caption) {
-  if (ServerUiChanged != nullptr) ServerUiChanged(caption);
+// Tells the window, where there is one, the caption of the Start/Stop button.
+void ReportServerState(const wchar_t* caption) {
+  if (ServerStateChanged != nullptr) ServerStateChanged(caption);
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ void StartServer() {
     LogEvent(L"Failed to create UDP161 thread. Continuing.");
   }
 
-  ShowServerState(L"Stop server");
+  ReportServerState(L"Stop server");
   LogEvent(L"Server started.");
   CheckForwardingAtStart();
 }
@@ -129,7 +130,7 @@ void StopServer() {
   platform::WaitForWorkerThread(agentThread, kThreadJoinTimeoutMs);
   for (const UdpSocket socket : closing) platform::ReleaseUdpSocket(socket);
 
-  ShowServerState(L"Start server");
+  ReportServerState(L"Start server");
   LogEvent(L"Server stopped.");
 }
 

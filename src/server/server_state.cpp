@@ -13,15 +13,15 @@ std::atomic<platform::UdpSocket> trapSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> agentSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> forwardSocket{platform::kInvalidSocket};
 std::atomic<unsigned> serverRun{0};
-void (*ServerUiChanged)(const wchar_t* caption) = nullptr;
+void (*ServerStateChanged)(const wchar_t* caption) = nullptr;
 
 namespace {
 
 std::mutex LastTrapLock;
 std::wstring lastTrapSource;
 
-std::atomic<uint16_t> trapPort{162};
-std::atomic<uint16_t> agentPort{161};
+std::atomic<uint16_t> trapPort{kTrapPort};
+std::atomic<uint16_t> agentPort{kAgentPort};
 
 }  // namespace
 

@@ -15,7 +15,6 @@ namespace {
 constexpr const wchar_t* kClassName = L"SNMP_FWD_WND";
 constexpr int kSaveId = 200;
 constexpr int kCancelId = 201;
-constexpr const wchar_t* kDefaultIp = L"127.0.0.1";
 
 HWND forwardingWindow = nullptr;
 HWND enabledCheck = nullptr;
@@ -34,7 +33,7 @@ std::wstring ReadField(HWND edit) {
 void SaveForwardingSettings() {
   forwardingEnabled.store(SendMessageW(enabledCheck, BM_GETCHECK, 0, 0) == BST_CHECKED);
   std::wstring ip = ReadField<256>(ipEdit);
-  if (ip.empty()) ip = kDefaultIp;
+  if (ip.empty()) ip = kDefaultForwardingIp;
   const int32_t port = PortOrDefault(ReadField<64>(portEdit));
   SetForwardingTarget(std::move(ip), port);
   SaveConfig();
@@ -75,34 +74,21 @@ LRESULT CALLBACK ForwardingWindowProc(HWND window, UINT message, WPARAM wParam,
   switch (message) {
     case WM_COMMAND:
       return OnCommand(window, wParam, lParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       forwardingWindow = nullptr;
       return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 
 }  // namespace
 
 void OpenForwardingWindow() {
-  if (forwardingWindow != nullptr) {
-    ui::BringToFront(forwardingWindow);
-    return;
-  }
-  ui::RegisterWindowClass(kClassName, ForwardingWindowProc);
-  forwardingWindow =
-      ui::CreateToolWindow(kClassName, L"Forwarding", WS_CAPTION | WS_SYSMENU, 420, 210);
-  CreateForwardingControls(forwardingWindow);
-  FillForwardingControls();
-  ui::ApplyUiFont(forwardingWindow);
-  ShowWindow(forwardingWindow, SW_SHOW);
+  ui::OpenToolWindow(
+      forwardingWindow,
+      {kClassName, L"Forwarding", WS_CAPTION | WS_SYSMENU, 420, 210, ForwardingWindowProc},
+      CreateForwardingControls, [](HWND) { FillForwardingControls(); });
 }
 
 void FillForwardingControls() {

@@ -13,7 +13,6 @@
 #include "files/text_files.h"
 #include "mib/mib_loader.h"
 #include "platform/file_copy.h"
-#include "ui/status_window.h"
 #include "ui/ui_globals.h"
 
 namespace vx {
@@ -29,10 +28,6 @@ constexpr DWORD kFileBufferChars = 8192;
 constexpr size_t kOverrunRoom = 65536;
 constexpr wchar_t kMibFilter[] = L"MIB files (*.mib;*.txt)\0*.mib;*.txt;*.my\0All files\0*.*\0";
 
-HWND DialogOwner() {
-  return StatusWindowHandle() != nullptr ? StatusWindowHandle() : ui::mainWindow;
-}
-
 // The characters of the answer up to and including the NUL that ends its list of texts; the
 // whole buffer's size when that NUL is missing.
 size_t AnswerExtent(const std::vector<wchar_t>& buffer) {
@@ -45,11 +40,11 @@ size_t AnswerExtent(const std::vector<wchar_t>& buffer) {
 
 // The dialog's answer: one full path, or a folder followed by file names. The buffer ends in
 // NULs the dialog never fills, so every text in it ends inside it.
-bool AskForMibFiles(std::vector<wchar_t>& buffer) {
+bool AskForMibFiles(HWND owner, std::vector<wchar_t>& buffer) {
   buffer.assign(kFileBufferChars + kOverrunRoom, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = DialogOwner();
+  dialog.hwndOwner = owner;
   dialog.lpstrFilter = kMibFilter;
   dialog.nFilterIndex = 0;
   dialog.lpstrFile = buffer.data();
@@ -100,11 +95,6 @@ void ImportFromFolder(const std::wstring& folder, const std::vector<std::wstring
   }
 }
 
-void ReloadMibNames() {
-  LoadMibFolder();
-  RefreshStatusWindow();
-}
-
 // False when the entry's type cannot be determined for another reason than its absence, or
 // when a MIB file cannot be removed.
 bool RemoveIfMibFile(const fs::directory_entry& entry) {
@@ -131,25 +121,26 @@ bool RemoveMibFiles() {
 
 }  // namespace
 
-void ImportMibFiles() {
+bool ImportMibFiles(HWND owner) {
   std::vector<wchar_t> buffer;
-  if (!AskForMibFiles(buffer)) return;
+  if (!AskForMibFiles(owner, buffer)) return false;
   const std::vector<std::wstring> texts = SplitAnswer(buffer);
   if (texts.size() == 1) {
     ImportSingleFile(texts[0]);
   } else if (texts.size() > 1) {
     ImportFromFolder(texts[0], texts);
   }
-  ReloadMibNames();
+  LoadMibFolder();
+  return true;
 }
 
-void DeleteAllMibs() {
-  const int answer =
-      MessageBoxW(StatusWindowHandle(), L"Alle MIB Dateien im MIB-Ordner l\u00f6schen?",
-                  L"Delete MIBs", MB_YESNO | MB_ICONEXCLAMATION);
-  if (answer != IDYES) return;
+bool DeleteAllMibs(HWND owner) {
+  const int answer = MessageBoxW(owner, L"Alle MIB Dateien im MIB-Ordner l\u00f6schen?",
+                                 L"Delete MIBs", MB_YESNO | MB_ICONEXCLAMATION);
+  if (answer != IDYES) return false;
   LogEvent(RemoveMibFiles() ? L"All MIB files deleted." : L"Delete MIBs failed.");
-  ReloadMibNames();
+  LoadMibFolder();
+  return true;
 }
 
 }  // namespace vx

@@ -98,10 +98,10 @@ void CreateStatusControls(HWND window) {
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kImportId:
-      ImportMibFiles();
+      if (ImportMibFiles(window)) RefreshStatusWindow();
       return 0;
     case kDeleteId:
-      DeleteAllMibs();
+      if (DeleteAllMibs(window)) RefreshStatusWindow();
       return 0;
     default:
       return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
@@ -126,37 +126,24 @@ LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam,
       return OnCommand(window, wParam, lParam);
     case WM_TIMER:
       return OnTimer(wParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       return OnDestroy(window);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 
 }  // namespace
 
 void OpenStatusWindow() {
-  if (statusWindow != nullptr) {
-    ui::BringToFront(statusWindow);
-    return;
-  }
-  ui::RegisterWindowClass(kClassName, StatusWindowProc);
-  statusWindow = ui::CreateToolWindow(kClassName, L"Status",
-                                      WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 720, 560);
-  CreateStatusControls(statusWindow);
-  ui::ApplyUiFont(statusWindow);
-  RefreshStatusWindow();
-  SetTimer(statusWindow, kRefreshTimerId, kRefreshPeriodMs, nullptr);
-  ShowWindow(statusWindow, SW_SHOW);
+  ui::OpenToolWindow(
+      statusWindow,
+      {kClassName, L"Status", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 720, 560, StatusWindowProc},
+      CreateStatusControls, [](HWND window) {
+        RefreshStatusWindow();
+        SetTimer(window, kRefreshTimerId, kRefreshPeriodMs, nullptr);
+      });
 }
-
-HWND StatusWindowHandle() { return statusWindow; }
 
 void RefreshStatusWindow() {
   if (statusWindow == nullptr) return;

@@ -1,6 +1,5 @@
 // The Status window: server state, forwarding, last trap, folders and the MIB files.
 #pragma once
-#include <windows.h>
 
 namespace vx {
 
@@ -8,7 +7,5 @@ namespace vx {
 void OpenStatusWindow();
 // Rebuilds every text and the file list; nothing when the window is closed.
 void RefreshStatusWindow();
-// The open Status window, or null.
-HWND StatusWindowHandle();
 
 }  // namespace vx

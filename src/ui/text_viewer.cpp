@@ -17,15 +17,13 @@ constexpr UINT kPollPeriodMs = 400;
 
 // One viewer: what differs between the two windows, and each window's own state.
 struct TextViewer {
-  const wchar_t* className;
-  const wchar_t* title;
+  ui::ToolWindowKind kind;
   std::wstring ui::WindowPaths::*file;
   UINT_PTR timerId;
   const wchar_t* clearText;
   int clearId;
   int clearWidth;
   const wchar_t* clearedMessage;
-  WNDPROC windowProc;
 
   HWND viewerWindow = nullptr;
   HWND viewerEdit = nullptr;
@@ -35,18 +33,23 @@ struct TextViewer {
 LRESULT CALLBACK MonitorWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 LRESULT CALLBACK LogWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 
-TextViewer monitorViewer{L"SNMP_MON_WND",
-                         L"Monitor (SNMP.txt)",
-                         &ui::WindowPaths::journalPath,
-                         1001,
-                         L"Clear SNMP Traps",
-                         300,
-                         160,
-                         L"SNMP.txt cleared.",
-                         MonitorWindowProc};
-TextViewer logViewer{
-    L"SNMP_LOG_WND",     L"Log (log.txt)", &ui::WindowPaths::logPath, 1002, L"Clear Log", 400, 120,
-    L"log.txt cleared.", LogWindowProc};
+constexpr DWORD kViewerStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+
+TextViewer monitorViewer{
+    {L"SNMP_MON_WND", L"Monitor (SNMP.txt)", kViewerStyle, 980, 560, MonitorWindowProc},
+    &ui::WindowPaths::journalPath,
+    1001,
+    L"Clear SNMP Traps",
+    300,
+    160,
+    L"SNMP.txt cleared."};
+TextViewer logViewer{{L"SNMP_LOG_WND", L"Log (log.txt)", kViewerStyle, 980, 560, LogWindowProc},
+                     &ui::WindowPaths::logPath,
+                     1002,
+                     L"Clear Log",
+                     400,
+                     120,
+                     L"log.txt cleared."};
 
 const std::wstring& ViewedFile(const TextViewer& viewer) { return ui::windowPaths.*viewer.file; }
 
@@ -81,27 +84,29 @@ void ClearViewedFile(TextViewer& viewer) {
   LogEvent(viewer.clearedMessage);
 }
 
-void OpenViewer(TextViewer& viewer) {
-  if (viewer.viewerWindow != nullptr) {
-    ui::BringToFront(viewer.viewerWindow);
-    return;
-  }
-  ui::RegisterWindowClass(viewer.className, viewer.windowProc);
-  viewer.viewerWindow = ui::CreateToolWindow(viewer.className, viewer.title,
-                                             WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 980, 560);
+void CreateViewerControls(TextViewer& viewer, HWND window) {
   viewer.viewerEdit = ui::CreateChildControl(
-      viewer.viewerWindow, L"EDIT", L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+      window, L"EDIT", L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
       WS_EX_CLIENTEDGE, 12, 12, 940, 460, 0);
   // Without this the control stops taking text at about 32K characters and the view would
   // stop following a long journal.
   SendMessageW(viewer.viewerEdit, EM_SETLIMITTEXT, 0, 0);
-  ui::CreateChildControl(viewer.viewerWindow, L"BUTTON", viewer.clearText, 0, 0, 12, 482,
-                         viewer.clearWidth, 30, viewer.clearId);
-  ui::ApplyUiFont(viewer.viewerWindow);
+  ui::CreateChildControl(window, L"BUTTON", viewer.clearText, 0, 0, 12, 482, viewer.clearWidth, 30,
+                         viewer.clearId);
+}
+
+// The whole file as it is now; the timer then follows what it gains.
+void ShowWholeFile(TextViewer& viewer, HWND window) {
   viewer.shownSize = ViewedFileSize(viewer);
   SetWindowTextW(viewer.viewerEdit, ReadTextFile(ViewedFile(viewer)).c_str());
-  SetTimer(viewer.viewerWindow, viewer.timerId, kPollPeriodMs, nullptr);
-  ShowWindow(viewer.viewerWindow, SW_SHOW);
+  SetTimer(window, viewer.timerId, kPollPeriodMs, nullptr);
+}
+
+void OpenViewer(TextViewer& viewer) {
+  ui::OpenToolWindow(
+      viewer.viewerWindow, viewer.kind,
+      [&viewer](HWND window) { CreateViewerControls(viewer, window); },
+      [&viewer](HWND window) { ShowWholeFile(viewer, window); });
 }
 
 LRESULT OnTimer(TextViewer& viewer, WPARAM timerId) {
@@ -128,16 +133,10 @@ LRESULT ViewerWindowProc(TextViewer& viewer, HWND window, UINT message, WPARAM w
       return OnTimer(viewer, wParam);
     case WM_COMMAND:
       return OnCommand(viewer, window, wParam, lParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       return OnDestroy(viewer, window);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 

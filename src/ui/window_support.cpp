@@ -3,6 +3,25 @@
 #include "ui/ui_globals.h"
 
 namespace vx::ui {
+namespace {
+
+// The answer to WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC: black on opaque white.
+LRESULT PaintControlWhite(WPARAM deviceContext) {
+  const auto dc = reinterpret_cast<HDC>(deviceContext);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  return reinterpret_cast<LRESULT>(backgroundBrush);
+}
+
+// A hidden pop-up owned by the main window, placed by the system.
+HWND CreateToolWindow(const ToolWindowKind& kind) {
+  return CreateWindowExW(WS_EX_DLGMODALFRAME, kind.className, kind.title, kind.style, CW_USEDEFAULT,
+                         CW_USEDEFAULT, kind.width, kind.height, mainWindow, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
 
 void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -15,12 +34,6 @@ void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
   windowClass.hbrBackground = backgroundBrush;
   windowClass.lpszClassName = className;
   RegisterClassW(&windowClass);
-}
-
-HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD style, int width,
-                      int height) {
-  return CreateWindowExW(WS_EX_DLGMODALFRAME, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                         width, height, mainWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
@@ -42,14 +55,33 @@ void ApplyUiFont(HWND window) {
   }
 }
 
-LRESULT PaintControlWhite(WPARAM deviceContext) {
-  const auto dc = reinterpret_cast<HDC>(deviceContext);
-  SetBkMode(dc, OPAQUE);
-  SetBkColor(dc, RGB(255, 255, 255));
-  SetTextColor(dc, RGB(0, 0, 0));
-  return reinterpret_cast<LRESULT>(backgroundBrush);
+LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      return PaintControlWhite(wParam);
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
-void BringToFront(HWND window) { SetForegroundWindow(window); }
+void OpenToolWindow(HWND& window, const ToolWindowKind& kind,
+                    const std::function<void(HWND)>& createChildren,
+                    const std::function<void(HWND)>& fill) {
+  if (window != nullptr) {
+    SetForegroundWindow(window);
+    return;
+  }
+  RegisterWindowClass(kind.className, kind.windowProc);
+  window = CreateToolWindow(kind);
+  if (window == nullptr) return;
+  createChildren(window);
+  ApplyUiFont(window);
+  fill(window);
+  ShowWindow(window, SW_SHOW);
+}
 
 }  // namespace vx::ui

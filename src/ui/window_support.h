@@ -1,7 +1,9 @@
 // What every window of the program shares: its class registration, the owned tool-window frame,
-// child controls, the UI font and the black-on-white control colours.
+// child controls, the UI font and the messages that all windows answer alike.
 #pragma once
 #include <windows.h>
+
+#include <functional>
 
 namespace vx::ui {
 
@@ -12,10 +14,6 @@ inline constexpr int kProgramIconId = 1;
 // icon. A repeated registration fails because the class exists; that is harmless and ignored.
 void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc);
 
-// A hidden pop-up owned by the main window, placed by the system.
-HWND CreateToolWindow(const wchar_t* className, const wchar_t* title, DWORD style, int width,
-                      int height);
-
 // A visible child control; extraStyle is added to WS_CHILD | WS_VISIBLE.
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
                         DWORD extraStyle, DWORD extendedStyle, int x, int y, int width, int height,
@@ -24,10 +22,27 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* te
 // Sets uiFont (when it exists) on the window and then on each of its children.
 void ApplyUiFont(HWND window);
 
-// The answer to WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC: black on opaque white.
-LRESULT PaintControlWhite(WPARAM deviceContext);
+// What every window of the program answers alike, for the end of its window procedure:
+// WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC paint the control black on opaque white, WM_CLOSE
+// destroys the window, any other message goes to DefWindowProcW.
+LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
-// Brings an open singleton window to the front.
-void BringToFront(HWND window);
+// A tool window of which at most one is open: its class, caption, frame style and size.
+struct ToolWindowKind {
+  const wchar_t* className;
+  const wchar_t* title;
+  DWORD style;
+  int width;
+  int height;
+  WNDPROC windowProc;
+};
+
+// Opens the one window of its kind, whose handle `window` holds (null while it is closed):
+// brings it to the front when it is open. Otherwise registers the class, creates the window
+// hidden, lets createChildren make its controls, sets the UI font on them, lets fill give them
+// their content (and start timers), and shows it.
+void OpenToolWindow(HWND& window, const ToolWindowKind& kind,
+                    const std::function<void(HWND)>& createChildren,
+                    const std::function<void(HWND)>& fill);
 
 }  // namespace vx::ui

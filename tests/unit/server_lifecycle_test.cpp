@@ -50,7 +50,7 @@ Lines StartLinesWithoutThreads(const Lines& lines) {
 
 TEST_F(ServerTest, StartAndStopLogTheirLinesInOrder) {
   captions.clear();
-  ServerUiChanged = RecordCaption;
+  ServerStateChanged = RecordCaption;
   StartAndWait();
   EXPECT_TRUE(AgentSocketValid());
   const Lines started = LogMessages();
@@ -109,7 +109,7 @@ class TakenPort : public ServerTest, public ::testing::WithParamInterface<Holder
 
 TEST_P(TakenPort, TrapPortAbandonsTheStart) {
   captions.clear();
-  ServerUiChanged = RecordCaption;
+  ServerStateChanged = RecordCaption;
   const platform::UdpSocket holder = Hold(trapPort_);
   ASSERT_NE(holder, platform::kInvalidSocket);
 

@@ -270,7 +270,7 @@ class ServerTest : public DataFolderTest {
   }
   void TearDown() override {
     StopServer();
-    ServerUiChanged = nullptr;
+    ServerStateChanged = nullptr;
     forwardingEnabled.store(false);
     SetForwardingTarget(L"127.0.0.1", 162);
     SetServerPortsForTest(162, 161);

@@ -1,7 +1,5 @@
 // The headless Linux receiver: the same start-up as the Windows program, no windows; SIGINT or
 // SIGTERM does what closing the main window does.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +8,7 @@
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
 #include "platform/single_instance.h"
+#include "platform/stop_signals.h"
 #include "platform/text_codec.h"
 #include "server/server.h"
 #include "shell/app_paths.h"
@@ -60,13 +59,6 @@ bool ReportDataFolderFault(vx::DataFolderFault fault, const std::string& shownDi
   return true;
 }
 
-int WaitForStopSignal(const sigset_t& stopSignals) {
-  int signal = 0;
-  while (sigwait(&stopSignals, &signal) != 0) {
-  }
-  return signal;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,13 +75,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Block the stop signals before any thread exists, so that every thread inherits the mask
-  // and only sigwait below receives them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Before any thread exists, so that only the wait below receives the stop signals.
+  vx::platform::BlockStopSignals();
 
   // The folder's own bytes, as the environment gave them.
   const std::wstring dataDir = vx::DefaultDataDir();
@@ -123,7 +110,7 @@ int main(int argc, char** argv) {
   std::printf("vextral %s running; data folder: %s\n", VEXTRAL_VERSION, shownDir.c_str());
   std::fflush(stdout);
 
-  WaitForStopSignal(stopSignals);
+  vx::platform::WaitForStopSignal();
 
   vx::StopServer();
   vx::SaveConfig();

@@ -44,7 +44,7 @@ constexpr COLORREF kLampRunning = RGB(0, 180, 0);
 constexpr COLORREF kLampStopped = RGB(200, 0, 0);
 
 // The server's report after each start and stop: new caption, lamp repainted.
-void ShowServerState(const wchar_t* caption) {
+void ShowServerStateInWindow(const wchar_t* caption) {
   if (startButton != nullptr) SetWindowTextW(startButton, caption);
   if (ui::mainWindow != nullptr) InvalidateRect(ui::mainWindow, nullptr, TRUE);
 }
@@ -56,7 +56,7 @@ LRESULT OnCreate(HWND window) {
     if (button.id == kStartStopId) startButton = control;
   }
   ui::ApplyUiFont(window);
-  ServerUiChanged = &ShowServerState;
+  ServerStateChanged = &ShowServerStateInWindow;
   // Handled once the message loop runs: the server starts without the user's click.
   PostMessageW(window, WM_COMMAND, kStartStopId, 0);
   return 0;
@@ -106,7 +106,7 @@ LRESULT OnPaint(HWND window) {
 
 LRESULT OnDestroy() {
   StopServer();
-  ServerUiChanged = nullptr;
+  ServerStateChanged = nullptr;
   SaveConfig();
   PostQuitMessage(0);
   return 0;
@@ -129,16 +129,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return OnCommand(window, wParam, lParam);
     case WM_PAINT:
       return OnPaint(window);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ui::PaintControlWhite(wParam);
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       return OnDestroy();
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return ui::HandleCommonMessage(window, message, wParam, lParam);
   }
 }
 

@@ -1,17 +1,8 @@
-#include <winsock2.h>
 #include <windows.h>
 
 #include "platform/single_instance.h"
-#include "platform/sockets_library.h"
 
 namespace vx::platform {
-
-bool StartSocketsLibrary() {
-  WSADATA data{};
-  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-}
-
-void StopSocketsLibrary() { WSACleanup(); }
 
 InstanceGuard AcquireInstanceGuard(const std::wstring& dataDir) {
   // A named mutex per data folder, held until the process ends. Backslashes are not allowed

@@ -1,4 +1,4 @@
-// The parts of the UDP layer that are the same on every system.
+// The parts of udp_socket.h that are the same on every system.
 #include <algorithm>
 #include <vector>
 

@@ -5,13 +5,9 @@
 #include <cerrno>
 
 #include "platform/single_instance.h"
-#include "platform/sockets_library.h"
 #include "platform/text_codec.h"
 
 namespace vx::platform {
-
-bool StartSocketsLibrary() { return true; }
-void StopSocketsLibrary() {}
 
 InstanceGuard AcquireInstanceGuard(const std::wstring& dataDir) {
   // An advisory lock on the data folder itself: it leaves no file behind and ends with the
