@@ -1,5 +1,5 @@
-// Naming the program that holds a UDP port: the readers of the Linux /proc texts and the look-up
-// of a port that this test program holds.
+// Naming the program that holds a UDP port: the readers of the Linux /proc texts, the look-up
+// of a port that this test program holds, and the event-log line the server writes from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "platform/port_holder.h"
 #include "platform/proc_readers.h"
 #include "port_holder_support.h"
+#include "server/port_holder_report.h"
 #include "server_test_support.h"
 
 namespace vx {
@@ -162,6 +163,28 @@ TEST_F(PortHolderLookup, NamesThisProgramAsTheHolderOfItsPort) {
     platform::CloseUdpSocket(holder);
     // Once it is closed, nobody holds the port.
     EXPECT_FALSE(platform::FindUdpPortHolder(port).has_value()) << "port " << port;
+  }
+}
+
+TEST(PortHolderLine, NamesTheProcessAndTellsHowToStopTheTrapService) {
+  const std::wstring service =
+      L" Stop the Windows SNMP Trap service (net stop SNMPTRAP) or set it to Manual.";
+  const struct {
+    uint16_t port;
+    platform::PortHolder holder;
+    std::wstring line;
+  } cases[] = {
+      {162, {1234, L"snmptrap.exe"}, L"UDP 162 is held by process 1234 (snmptrap.exe)." + service},
+      {162, {4, L"SNMPTRAP.EXE"}, L"UDP 162 is held by process 4 (SNMPTRAP.EXE)." + service},
+      {161, {880, L"SnmpTrap.exe"}, L"UDP 161 is held by process 880 (SnmpTrap.exe)." + service},
+      {162, {4294967295u, L"snmptrapd"}, L"UDP 162 is held by process 4294967295 (snmptrapd)."},
+      {162, {77, L"snmptrap"}, L"UDP 162 is held by process 77 (snmptrap)."},
+      {162, {77, L"xsnmptrap.exe"}, L"UDP 162 is held by process 77 (xsnmptrap.exe)."},
+      {162, {77, L"snmptrap.exe.old"}, L"UDP 162 is held by process 77 (snmptrap.exe.old)."},
+      {161, {1, L"snmp.exe"}, L"UDP 161 is held by process 1 (snmp.exe)."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortHolderMessage(c.port, c.holder), c.line) << platform::ToUtf8(c.line);
   }
 }
 
