@@ -2,6 +2,7 @@
 #include "files/text_files.h"
 #include "platform/udp_socket.h"
 #include "platform/worker_thread.h"
+#include "server/port_holder_report.h"
 #include "server/server.h"
 #include "server/server_internal.h"
 
@@ -94,11 +95,13 @@ void StartServer() {
 
   if (!OpenTrapSocket()) {
     LogEvent(L"Bind failed on UDP 162 (Traps). Run as admin or free the port.");
+    LogPortHolder(TrapPort());
     CloseServerSocket(forwardSocket);
     return;
   }
   if (!OpenUdpSocket(agentSocket, AgentPort())) {
     LogEvent(L"Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.");
+    LogPortHolder(AgentPort());
   }
 
   const unsigned run = serverRun.fetch_add(1) + 1;

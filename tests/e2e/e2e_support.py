@@ -215,18 +215,24 @@ class Program:
 
 
 class NativeProgram(Program):
-    def __init__(self):
+    def __init__(self, user=None):
+        """user: the numeric id of an ordinary user to run the program as (the suite runs as
+        root), who then owns the program's folder."""
         super().__init__()
         self.env = dict(os.environ, XDG_DATA_HOME=str(self.root / "data"), HOME=str(self.root))
         self.data_dir = self.root / "data" / "Vextral"
+        self.as_user = {}
+        if user is not None:
+            os.chown(self.root, user, user)
+            self.as_user = {"user": user, "group": user, "extra_groups": []}
 
     def run(self, *args, timeout=20):
         return subprocess.run([ARGS.binary, *args], env=self.env, capture_output=True,
-                              timeout=timeout)
+                              timeout=timeout, **self.as_user)
 
     def start(self, wait_line="running", timeout=20):
         self.process = subprocess.Popen([ARGS.binary], env=self.env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
+                                        stderr=subprocess.PIPE, **self.as_user)
         # A start that hangs fails the test instead of holding the suite.
         if not select.select([self.process.stdout], [], [], timeout)[0]:
             self.process.kill()

@@ -5,6 +5,7 @@ import socket
 import threading
 import time
 import unittest
+from pathlib import Path
 
 import e2e_support as e2e
 import server_traffic as traffic
@@ -29,6 +30,17 @@ def request_id_span(message):
     pdu, _ = header(start)
     value, length = header(pdu)
     return value, value + length
+
+
+NOBODY = 65534  # an ordinary user's id (root's own checks would pass every process)
+
+
+def allow_low_ports_for_everyone(test):
+    """Lets every user bind any port in the suite's network namespace, until the test ends."""
+    setting = Path("/proc/sys/net/ipv4/ip_unprivileged_port_start")
+    before = setting.read_text()
+    setting.write_text("0")
+    test.addCleanup(setting.write_text, before)
 
 
 class HeadlessServer(unittest.TestCase):
@@ -265,7 +277,8 @@ class HeadlessServer(unittest.TestCase):
                 self.assertNotIn(b"running", result.stdout)
                 self.assertEqual(self.program.log(), [
                     CONFIG_LINE, "MIBs loaded. OID mappings: 0", "Starting server...",
-                    "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
+                    "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+                    traffic.held_by_this_suite(162)])
                 self.assertEqual(e2e.read_bytes(self.program.journal_path), b"")
                 # Nothing was changed, so nothing was saved; UDP 161 was not opened either.
                 self.assertFalse(self.program.config_path.exists())
@@ -281,8 +294,9 @@ class HeadlessServer(unittest.TestCase):
         self.addCleanup(second.cleanup)
         result = second.run()
         self.assertEqual(result.returncode, 3)
-        self.assertIn("Bind failed on UDP 162 (Traps). Run as admin or free the port.",
-                      second.log())
+        self.assertEqual(second.log()[-2:], [
+            "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+            traffic.held_by(162, self.program.process.pid, "vextral")])
         # Every trap reaches the first copy, which runs on undisturbed.
         for number in range(1, 4):
             e2e.send_udp(b"trap %d" % number)
@@ -303,8 +317,49 @@ class HeadlessServer(unittest.TestCase):
                 traffic.assert_journal_bytes(
                     self, self.program.journal_path,
                     [("127.0.0.1", traffic.BLOCKS["v2c-coldStart-minimal"])])
-                traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+                traffic.assert_server_run(self, log, [RECEIVED], with_listener=False,
+                                          agent_holder=traffic.held_by_this_suite(161))
                 holder.close()
+
+    def test_dual_stack_holder_is_found_in_the_ipv6_table(self):
+        # A socket on [::]:162 that takes IPv4 as well holds the port too; the kernel lists it
+        # among the IPv6 sockets alone.
+        holder = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM)
+        self.addCleanup(holder.close)
+        holder.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+        holder.bind(("::", 162))
+        self.assertEqual(self.program.run().returncode, 3)
+        self.assertEqual(self.program.log()[2:], [
+            "Starting server...", "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+            traffic.held_by_this_suite(162)])
+
+    def test_ordinary_user_is_told_only_of_its_own_processes(self):
+        # Linux shows an ordinary user the descriptors of that user's own processes alone. The
+        # namespace lets every user bind ports below 1024, so each bind here fails because of
+        # its holder, not for want of rights.
+        if Path("/proc/self/uid_map").read_text().split()[:2] != ["0", "0"]:
+            self.skipTest("needs the real root to run the program as another user")
+        allow_low_ports_for_everyone(self)
+        first = e2e.NativeProgram(user=NOBODY)
+        self.addCleanup(first.cleanup)
+        first.start()
+        first.wait_for_log("Server started.")
+        second = e2e.NativeProgram(user=NOBODY)
+        self.addCleanup(second.cleanup)
+        self.assertEqual(second.run().returncode, 3)
+        self.assertEqual(second.log()[2:], [
+            "Starting server...", "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+            traffic.held_by(162, first.process.pid, "vextral")])
+        self.assertEqual(first.stop(), 0)
+
+        # Held by this suite (root): the holder is not named.
+        holder = traffic.hold_port(162)
+        self.addCleanup(holder.close)
+        third = e2e.NativeProgram(user=NOBODY)
+        self.addCleanup(third.cleanup)
+        self.assertEqual(third.run().returncode, 3)
+        self.assertEqual(third.log()[2:], [
+            "Starting server...", "Bind failed on UDP 162 (Traps). Run as admin or free the port."])
 
     def stderr_lines(self):
         return self.program.process.stderr.read().splitlines()

@@ -153,8 +153,23 @@ def hold_port(port, share=False):
     return holder
 
 
-def assert_server_run(test, log, middle, with_listener=True):
-    """log = one server run: its start lines, then `middle` exactly, then its stop lines."""
+TRAP_SERVICE_ADVICE = " Stop the Windows SNMP Trap service (net stop SNMPTRAP) or set it to Manual."
+
+
+def held_by(port, pid, name):
+    """The event-log line that names the holder of a port the program could not bind."""
+    advice = TRAP_SERVICE_ADVICE if name.lower() == "snmptrap.exe" else ""
+    return f"UDP {port} is held by process {pid} ({name}).{advice}"
+
+
+def held_by_this_suite(port):
+    """held_by for a port that a socket of this suite's own process holds (see hold_port)."""
+    return held_by(port, os.getpid(), Path("/proc/self/comm").read_text().rstrip("\n"))
+
+
+def assert_server_run(test, log, middle, with_listener=True, agent_holder=None):
+    """log = one server run: its start lines, then `middle` exactly, then its stop lines.
+    agent_holder: the line that names who holds UDP 161, when the program could find it."""
     threads_started = ["Trap thread started (UDP 162)."]
     threads_stopped = ["Trap thread stopped."]
     if with_listener:
@@ -163,6 +178,8 @@ def assert_server_run(test, log, middle, with_listener=True):
     opening = ["Starting server..."]
     if not with_listener:
         opening.append("Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.")
+        if agent_holder is not None:
+            opening.append(agent_holder)
     start_count = len(opening) + 1 + len(threads_started)
     stop_count = 2 + len(threads_stopped)
     head, body, tail = log[:start_count], log[start_count:-stop_count], log[-stop_count:]

@@ -2,6 +2,9 @@
 datagrams on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, the loop guard, and
 ports held by another program. The server starts as the main window opens and stops as it
 closes, as for a user."""
+import select
+import shutil
+import subprocess
 import time
 import unittest
 
@@ -183,6 +186,50 @@ class WindowsServer(unittest.TestCase):
         self.wait_for_log(session, RECEIVED)
         log = self.close(session, CONFIG_LINE)
         traffic.assert_server_run(self, log, [RECEIVED], with_listener=False)
+
+    def hold_in_wine(self, session, port, name):
+        """A Wine program of the session holding the port under the file name `name`; the
+        process and its id. It lets go when release() is called or the test ends."""
+        program = session.workdir / name
+        shutil.copyfile(gui.build_dir() / "tests" / "e2e" / "vextral_port_holder.exe", program)
+        holder = subprocess.Popen(["wine", str(program), str(port)], env=session.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.release, holder)
+        if not select.select([holder.stdout], [], [], 60)[0]:
+            raise AssertionError(f"{name} said nothing within 60 s")
+        answer = holder.stdout.readline().split()
+        self.assertEqual(answer[:1], ["holding"], f"{name} on UDP {port}")
+        return holder, int(answer[1])
+
+    @staticmethod
+    def release(holder):
+        if holder.poll() is None:
+            holder.stdin.close()
+            holder.wait(timeout=20)
+        holder.stdout.close()
+
+    def test_holder_of_a_taken_port_is_named(self):
+        # Wine names the owners of its own programs' sockets alone: each holder is a Wine
+        # program, first under the Windows SNMP Trap service's file name.
+        session = self.open_session("server-held-by")
+        service, service_id = self.hold_in_wine(session, 162, "snmptrap.exe")
+        named_service = traffic.held_by(162, service_id, "snmptrap.exe")
+        session.start_program()
+        self.wait_for_log(session, named_service)
+        self.assertEqual(session.start_caption(), "Start server")
+        self.release(service)
+        _, agent_id = self.hold_in_wine(session, 161, "vextral_port_holder.exe")
+        session.click(gui.MAIN, "#100")
+        self.wait_for_log(session, "Server started.")
+        e2e.send_udp(b"trap")
+        self.wait_for_log(session, RECEIVED)
+        log = self.close(session, CONFIG_LINE)
+        self.assertEqual(log[:3], ["Starting server...",
+                                   "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+                                   named_service])
+        traffic.assert_server_run(
+            self, log[3:], [RECEIVED], with_listener=False,
+            agent_holder=traffic.held_by(161, agent_id, "vextral_port_holder.exe"))
 
     def test_journal_failures_are_reported_once_per_run(self):
         # A folder in SNMP.txt's place while the server runs: the first failure is logged, the

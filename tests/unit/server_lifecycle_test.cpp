@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process_resources.h"
+#include "port_holder_support.h"
 #include "server/server_internal.h"
 #include "server_test_support.h"
 
@@ -99,26 +100,34 @@ struct HolderCase {
 
 // Another program holds the port: one that keeps it to itself, and one that offers to share it
 // (SO_REUSEADDR), which must not let the server in either, or the datagrams would be split
-// between the two.
+// between the two. The holder here is this test program, so the log names it.
 class TakenPort : public ServerTest, public ::testing::WithParamInterface<HolderCase> {
  protected:
   platform::UdpSocket Hold(uint16_t port) const {
     return test::HoldPort(port, platform::kAnyAddress, GetParam().sharing);
+  }
+  platform::UdpSocket HoldInUse(uint16_t port) const {
+    const platform::UdpSocket holder = Hold(port);
+    if (holder != platform::kInvalidSocket) test::UseHeldPort(holder, port);
+    return holder;
+  }
+  static std::string HolderLine(uint16_t port) {
+    return test::OwnHolderLine(port, L"server_lifecycle_test");
   }
 };
 
 TEST_P(TakenPort, TrapPortAbandonsTheStart) {
   captions.clear();
   ServerStateChanged = RecordCaption;
-  const platform::UdpSocket holder = Hold(trapPort_);
+  const platform::UdpSocket holder = HoldInUse(trapPort_);
   ASSERT_NE(holder, platform::kInvalidSocket);
 
   StartServer();
   EXPECT_FALSE(running.load());
   EXPECT_FALSE(AgentSocketValid());
-  EXPECT_EQ(LogMessages(),
-            (Lines{"Starting server...",
-                   "Bind failed on UDP 162 (Traps). Run as admin or free the port."}));
+  EXPECT_EQ(LogMessages(), (Lines{"Starting server...",
+                                  "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
+                                  HolderLine(trapPort_)}));
   EXPECT_TRUE(captions.empty());
   // UDP 161 was never opened: another program can take it now.
   const platform::UdpSocket agentProbe = test::HoldPort(agentPort_);
@@ -131,7 +140,7 @@ TEST_P(TakenPort, TrapPortAbandonsTheStart) {
 }
 
 TEST_P(TakenPort, AgentPortLeavesTheTrapPortRunning) {
-  const platform::UdpSocket holder = Hold(agentPort_);
+  const platform::UdpSocket holder = HoldInUse(agentPort_);
   ASSERT_NE(holder, platform::kInvalidSocket);
 
   StartAndWait(false);
@@ -139,7 +148,7 @@ TEST_P(TakenPort, AgentPortLeavesTheTrapPortRunning) {
   EXPECT_EQ(StartLinesWithoutThreads(LogMessages()),
             (Lines{"Starting server...",
                    "Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.",
-                   "Server started."}));
+                   HolderLine(agentPort_), "Server started."}));
 
   // The traps still come in; nothing of this server listens on the agent port.
   test::TestSender sender;

@@ -1,0 +1,22 @@
+// Which process holds a local UDP port: named in the event log when the server cannot bind one,
+// so that the user knows what to stop.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vx::platform {
+
+struct PortHolder {
+  uint32_t processId = 0;
+  // The program's file name ("snmptrap.exe") on Windows, its command name ("snmptrapd") on Linux.
+  std::wstring imageName;
+};
+
+// The process that holds UDP `port` (IPv4 on Windows; IPv4, then IPv6 on Linux). Empty when no
+// socket holds it or when the system does not say whose it is: Linux refuses the descriptors
+// of another user's process to an ordinary one, and Wine knows the owner only of sockets that
+// one of its own processes has used.
+std::optional<PortHolder> FindUdpPortHolder(uint16_t port);
+
+}  // namespace vx::platform

@@ -1,0 +1,70 @@
+// The holder of a UDP port on Windows: the owner's process id from the system's UDP table, its
+// file name from a process snapshot.
+#include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <tlhelp32.h>
+
+#include <cstddef>
+#include <cwchar>
+#include <vector>
+
+#include "platform/port_holder.h"
+
+namespace vx::platform {
+namespace {
+
+// The owner of the first IPv4 socket bound to the port whose owner the system names (0 is
+// never a process that holds a socket: Wine gives it for sockets it cannot attribute).
+std::optional<uint32_t> OwnerOfPort(uint16_t port) {
+  std::vector<unsigned char> buffer;
+  DWORD size = 0;
+  DWORD result = ERROR_INSUFFICIENT_BUFFER;
+  // The table may grow between asking for its size and reading it: a few tries.
+  for (int attempt = 0; attempt < 4 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+    buffer.resize(size);
+    result = GetExtendedUdpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE, AF_INET,
+                                 UDP_TABLE_OWNER_PID, 0);
+  }
+  constexpr size_t kHeader = offsetof(MIB_UDPTABLE_OWNER_PID, table);
+  if (result != NO_ERROR || buffer.size() < kHeader) return {};
+  const auto* table = reinterpret_cast<const MIB_UDPTABLE_OWNER_PID*>(buffer.data());
+  const size_t rows = (buffer.size() - kHeader) / sizeof(MIB_UDPROW_OWNER_PID);
+  for (size_t i = 0; i < table->dwNumEntries && i < rows; ++i) {
+    const MIB_UDPROW_OWNER_PID& row = table->table[i];
+    if (ntohs(static_cast<u_short>(row.dwLocalPort)) == port && row.dwOwningPid != 0) {
+      return row.dwOwningPid;
+    }
+  }
+  return {};
+}
+
+std::wstring ImageName(uint32_t id) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  std::wstring name;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == id) {
+      name.assign(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
+      break;
+    }
+  }
+  CloseHandle(snapshot);
+  return name;
+}
+
+}  // namespace
+
+std::optional<PortHolder> FindUdpPortHolder(uint16_t port) {
+  const std::optional<uint32_t> owner = OwnerOfPort(port);
+  if (!owner) return {};
+  PortHolder holder{*owner, ImageName(*owner)};
+  // A process that ended meanwhile is not in the snapshot, and holds the port no longer.
+  if (holder.imageName.empty()) return {};
+  return holder;
+}
+
+}  // namespace vx::platform

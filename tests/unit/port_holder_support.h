@@ -1,0 +1,48 @@
+// This test program as the holder of a port: its process id, its name as the system gives it,
+// and a holding socket that the system can attribute to it.
+#pragma once
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdint>
+#include <string>
+
+#include "platform/udp_socket.h"
+#include "server_test_support.h"
+
+namespace vx::test {
+
+inline uint32_t OwnProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<uint32_t>(::getpid());
+#endif
+}
+
+// The name under which the system lists a test program built from `target`.
+inline std::wstring OwnImageName(const std::wstring& target) {
+#ifdef _WIN32
+  return target + L".exe";
+#else
+  return target;
+#endif
+}
+
+// Wine keeps a socket's descriptor in its server until the process first sends or receives on
+// it, and names the owner of only such sockets: the holder sends itself one datagram.
+inline void UseHeldPort(platform::UdpSocket holder, uint16_t port) {
+  const uint8_t byte = 0;
+  platform::SendDatagram(holder, &byte, 1, {platform::kLoopbackAddress, port});
+}
+
+// "UDP <port> is held by process <this one> (<target>).", as the event log stores it.
+inline std::string OwnHolderLine(uint16_t port, const std::wstring& target) {
+  return "UDP " + std::to_string(port) + " is held by process " + std::to_string(OwnProcessId()) +
+         " (" + platform::ToUtf8(OwnImageName(target)) + ").";
+}
+
+}  // namespace vx::test
