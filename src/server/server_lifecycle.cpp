@@ -122,8 +122,12 @@ void StartServer() {
 }
 
 void StopServer() {
-  if (!running.exchange(false)) return;
+  if (!running.load()) return;
+  // Logged while the threads still run: a receiver between two datagrams that saw the cleared
+  // flag first would otherwise write its "stopped" line before this one. Only the GUI thread
+  // starts and stops the server, so nothing changes the flag between the two steps.
   LogEvent(L"Stopping server...");
+  running.store(false);
 
   const UdpSocket closing[] = {InterruptServerSocket(trapSocket),
                                InterruptServerSocket(agentSocket),

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process_resources.h"
@@ -65,6 +67,32 @@ TEST_F(ServerTest, StartAndStopLogTheirLinesInOrder) {
   const Lines all = LogMessages();
   ExpectStopLines(Lines(all.begin() + static_cast<long>(started.size()), all.end()), true);
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"Stop server", L"Start server"}));
+}
+
+// A stop while traps arrive: the receiver is between two datagrams when the stop begins, and
+// its "stopped" line must still come after "Stopping server...". Repeated, since the receiver
+// meets the stop at a different point each time.
+TEST_F(ServerTest, StopDuringTrafficLogsStoppingBeforeTheThreadsEnd) {
+  const test::TestSender sender;
+  const std::vector<uint8_t> trap = test::TrapDatagram("v2c-coldStart-minimal");
+  for (int round = 0; round < 20; ++round) {
+    StartAndWait(false);
+    std::atomic<bool> sending{true};
+    std::thread traffic([&] {
+      for (int sent = 0; sending.load() && sent < 20000; ++sent) sender.Send(trap, trapPort_);
+    });
+    ASSERT_TRUE(WaitForTraps(static_cast<size_t>(round + 1) * 3));
+    StopServer();
+    sending.store(false);
+    traffic.join();
+    const Lines lines = LogMessages();
+    const auto stopping = std::find(lines.rbegin(), lines.rend(), "Stopping server...");
+    const auto ended = std::find(lines.rbegin(), lines.rend(), "Trap thread stopped.");
+    ASSERT_NE(stopping, lines.rend());
+    ASSERT_NE(ended, lines.rend());
+    EXPECT_GT(stopping - lines.rbegin(), ended - lines.rbegin()) << "round " << round;
+    handledBefore_ = HandledTrapCountForTest();
+  }
 }
 
 // A storm of traps waits in the socket's queue while the receiver writes: the queue is asked to
