@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "mib/oid_name_table.h"
 #include "snmp/ber_reader.h"
 #include "snmp/value_rendering.h"

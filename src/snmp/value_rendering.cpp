@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "snmp/ber_reader.h"
 
 namespace vx {
@@ -47,16 +48,6 @@ void AppendIpAddress(std::span<const uint8_t> octets, std::wstring& out) {
   }
 }
 
-void AppendSignedDecimal(uint64_t pattern, std::wstring& out) {
-  if (pattern >> 63) {
-    out.push_back(L'-');
-    // The magnitude of a negative two's complement pattern, also right for the most negative.
-    AppendUnsignedDecimal(~pattern + 1, out);
-  } else {
-    AppendUnsignedDecimal(pattern, out);
-  }
-}
-
 }  // namespace
 
 void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring& type,
@@ -65,7 +56,8 @@ void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring&
   switch (tag) {
     case 0x02:
       type.assign(L"INTEGER"sv);
-      AppendSignedDecimal(DecodeInteger(octets), value);
+      // The 64-bit pattern read as two's complement.
+      AppendSignedDecimal(static_cast<int64_t>(DecodeInteger(octets)), value);
       return;
     case 0x04:
       type.assign(L"OCTET STRING"sv);
