@@ -12,7 +12,6 @@ namespace vx {
 // The whole file as wide text: strict UTF-8, else the ANSI code page; "" when unreadable/empty.
 // A byte-order mark stays as U+FEFF.
 std::wstring ReadMibText(const std::wstring& path);
-std::wstring DecodeMibBytes(std::string_view bytes);
 
 // Scans the file (or an already decoded text) and records its definitions into
 // PendingDefinitions and, for values that are numeric at once, through RecordResolvedName.

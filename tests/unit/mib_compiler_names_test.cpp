@@ -117,7 +117,7 @@ class CompilerNames : public test::DataFolderTest,
   static std::map<std::string, std::string> LoadInNameOrder() {
     std::vector<std::wstring> names;
     for (const auto& entry : fs::directory_iterator(fs::path(AppPaths.mibDir))) {
-      const std::wstring name = platform::FromUtf8Lenient(entry.path().filename().string());
+      const std::wstring name = platform::DecodeUtf8OrAnsi(entry.path().filename().string());
       if (entry.is_regular_file() && IsMibFile(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
