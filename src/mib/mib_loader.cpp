@@ -71,12 +71,9 @@ bool IsMibFile(const std::wstring& path) {
   return lowered == L".mib" || lowered == L".txt" || lowered == L".my";
 }
 
-void ResolvePendingDefinitions() {
-  for (const std::wstring* name : PendingOrder) {
-    if (name->empty()) continue;
-    const std::wstring oid = ResolveNameToOid(*name);
-    if (!oid.empty()) RecordResolvedName(*name, oid);
-  }
+void LoadMibFile(const std::wstring& path) {
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
 }
 
 void LoadMibFolder() {
@@ -85,7 +82,7 @@ void LoadMibFolder() {
   try {
     const bool complete = ForEachMibFile(
         mibFolder,
-        [](const std::wstring& fullPath, const std::wstring&) { ParseMibFile(fullPath); });
+        [](const std::wstring& fullPath, const std::wstring&) { LoadMibFile(fullPath); });
     if (complete) ResolvePendingDefinitions();
   } catch (...) {
     // The tables keep what was stored before the error; the count below says how much.

@@ -17,9 +17,9 @@ void SetMibFolder(std::wstring path);
 // "MIBs loaded. OID mappings: " log line. Never throws.
 void LoadMibFolder();
 
-// Records every pending definition that resolves, in the order the definitions were first
-// stored (PendingOrder). The caller holds MibTableLock.
-void ResolvePendingDefinitions();
+// Reads one MIB file and parses its bytes; a file that cannot be read adds nothing. The caller
+// holds MibTableLock.
+void LoadMibFile(const std::wstring& path);
 
 // The MIB files' names (without folder), sorted by UTF-16 code unit on both builds. Never throws.
 std::vector<std::wstring> ListMibFiles();

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common/decimal.h"
-#include "platform/file_system.h"
 #include "platform/text_codec.h"
 
 namespace vx {
@@ -323,17 +322,6 @@ bool IsAscii(std::string_view bytes) {
 }
 
 }  // namespace
-
-std::wstring ReadMibText(const std::wstring& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return L"";
-  return platform::DecodeUtf8OrAnsi(bytes);
-}
-
-void ParseMibFile(const std::wstring& path) {
-  std::string bytes;
-  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
-}
 
 void ParseMibBytes(std::string_view bytes) {
   if (IsAscii(bytes)) {

@@ -113,6 +113,14 @@ void RecordResolvedName(const std::wstring& name, const std::wstring& oidText) {
   OidNameTable.try_emplace(oidText, name);  // the first name recorded for an OID stays
 }
 
+void ResolvePendingDefinitions() {
+  for (const std::wstring* name : PendingOrder) {
+    if (name->empty()) continue;
+    const std::wstring oid = ResolveNameToOid(*name);
+    if (!oid.empty()) RecordResolvedName(*name, oid);
+  }
+}
+
 std::wstring LookupOidName(const std::wstring& oidText) {
   std::lock_guard<std::mutex> hold(MibTableLock);
   const auto found = OidNameTable.find(oidText);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "mib/mib_loader.h"
-#include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
@@ -123,7 +122,7 @@ class CompilerNames : public test::DataFolderTest,
     std::sort(names.begin(), names.end());
     std::lock_guard<std::mutex> hold(MibTableLock);
     ClearMibTables();
-    for (const std::wstring& name : names) ParseMibFile(AppPaths.mibDir + L"/" + name);
+    for (const std::wstring& name : names) LoadMibFile(AppPaths.mibDir + L"/" + name);
     ResolvePendingDefinitions();
     std::map<std::string, std::string> table;
     for (const auto& [oid, name] : OidNameTable) {
