@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "snmp/ber_tags.h"
 #include "test_support.h"
 
 namespace vx::test {
@@ -76,11 +77,13 @@ inline Octets Concat(std::initializer_list<Octets> parts) {
 
 // A v2c message around the given binding-list content: version 1, community "public",
 // SNMPv2-Trap-PDU (or pduTag) with request-id, error-status, error-index and the list.
-inline Octets V2cMessage(const Octets& bindingListContent, uint8_t pduTag = 0xA7,
+inline Octets V2cMessage(const Octets& bindingListContent, uint8_t pduTag = kTrapV2PduTag,
                          const Octets& version = {0x02, 0x01, 0x01}) {
   const Octets pdu =
-      Tlv(pduTag, Concat({FromHex("02 01 07 02 01 00 02 01 00"), Tlv(0x30, bindingListContent)}));
-  return Tlv(0x30, Concat({version, Tlv(0x04, FromHex("70 75 62 6C 69 63")), pdu}));
+      Tlv(pduTag,
+          Concat({FromHex("02 01 07 02 01 00 02 01 00"), Tlv(kSequenceTag, bindingListContent)}));
+  return Tlv(kSequenceTag,
+             Concat({version, Tlv(kOctetStringTag, FromHex("70 75 62 6C 69 63")), pdu}));
 }
 
 }  // namespace vx::test
