@@ -1,9 +1,7 @@
-// Test helpers for the SNMP decoding tests: hex text to octets, the captured real datagrams, and
-// a small BER encoder for building messages.
+// Test helpers for the SNMP decoding tests: a small BER encoder for building messages (hex text
+// and the captured real datagrams come from test_support.h).
 #pragma once
 #include <cstdint>
-#include <fstream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,45 +10,6 @@
 #include "test_support.h"
 
 namespace vx::test {
-
-using Octets = std::vector<uint8_t>;
-
-// "30 0A ff" or "300aff": white space between the digits is ignored.
-inline Octets FromHex(const std::string& hex) {
-  Octets octets;
-  int high = -1;
-  for (const char c : hex) {
-    int digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      continue;
-    if (high < 0) {
-      high = digit;
-    } else {
-      octets.push_back(static_cast<uint8_t>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  return octets;
-}
-
-// The captured datagrams, label -> octets, from traps/datagrams.tsv ("label<TAB>hex" lines).
-inline std::map<std::string, Octets> LoadRealDatagrams() {
-  std::map<std::string, Octets> datagrams;
-  std::ifstream in(TestDataPath("traps/datagrams.tsv"));
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    datagrams[line.substr(0, tab)] = FromHex(line.substr(tab + 1));
-  }
-  return datagrams;
-}
 
 // One element: identifier octet, definite length in its shortest form, content.
 inline Octets Tlv(uint8_t tag, const Octets& content) {
