@@ -66,7 +66,7 @@ void PrepareCollections() {
 }
 
 void UseCollection(const Collection& collection) {
-  vx::InitAppPathsAt(vx::platform::FromUtf8Lenient(collection.dataDir.string()));
+  vx::InitAppPathsAt(vx::platform::DecodeUtf8OrAnsi(collection.dataDir.string()));
 }
 
 void BM_LoadMibFolder(benchmark::State& state) {
@@ -85,7 +85,7 @@ void BM_ScanMibFiles(benchmark::State& state) {
   int64_t bytes = 0;
   for (const auto& entry : fs::directory_iterator(collection.dataDir / "mibs")) {
     if (!entry.is_regular_file() ||
-        !vx::IsMibFile(vx::platform::FromUtf8Lenient(entry.path().string()))) {
+        !vx::IsMibFile(vx::platform::DecodeUtf8OrAnsi(entry.path().string()))) {
       continue;
     }
     std::ifstream in(entry.path(), std::ios::binary);
@@ -207,7 +207,7 @@ void CompareWithNetSnmp(const std::string& self) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) {
-    vx::InitAppPathsAt(vx::platform::FromUtf8Lenient(argv[2]));
+    vx::InitAppPathsAt(vx::platform::DecodeUtf8OrAnsi(argv[2]));
     vx::LoadMibFolder();
     std::printf("%d\n", vx::OidMappingCount());
     return 0;

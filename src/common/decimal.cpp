@@ -22,4 +22,35 @@ int32_t WtoiRules(std::wstring_view text) {
   return static_cast<int32_t>(value);
 }
 
+size_t WriteLongDecimal(uint64_t value, wchar_t* out) {
+  wchar_t reversed[kMaxDecimalDigits];
+  size_t count = 0;
+  // Values that fit 32 bits, nearly all arcs and counters, take the cheaper division.
+  if (value <= UINT32_MAX) {
+    uint32_t narrow = static_cast<uint32_t>(value);
+    do {
+      reversed[count++] = static_cast<wchar_t>(L'0' + narrow % 10);
+      narrow /= 10;
+    } while (narrow != 0);
+  } else {
+    do {
+      reversed[count++] = static_cast<wchar_t>(L'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
+}
+
+void AppendFixedWidthDecimal(uint32_t value, size_t width, std::wstring& out) {
+  constexpr size_t kMaxWidth = 10;  // 4294967295
+  if (width > kMaxWidth) width = kMaxWidth;
+  wchar_t digits[kMaxWidth];
+  for (size_t i = width; i > 0; --i) {
+    digits[i - 1] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, width);
+}
+
 }  // namespace vx

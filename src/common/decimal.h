@@ -1,8 +1,12 @@
-// The one number reader for everything the user or a file supplies (ports, MIB arcs): the C
-// runtime's _wtoi rules, written out so both builds agree.
+// Decimal numbers in text. The one number reader for everything the user or a file supplies
+// (ports, MIB arcs): the C runtime's _wtoi rules, written out so both builds agree. And the one
+// writer, digit by digit without the C runtime: it runs for every arc and value of every trap and
+// for every OID of a MIB load.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vx {
@@ -10,6 +14,36 @@ namespace vx {
 // Leading white space, one optional sign, decimal digits up to the first other character;
 // no digits give 0; a value past the signed 32-bit range gives the nearest bound.
 int32_t WtoiRules(std::wstring_view text);
+
+// The most digits a 64-bit value takes: 18446744073709551615.
+inline constexpr size_t kMaxDecimalDigits = 20;
+
+// Writes the decimal digits of value, without a sign, at out (room for kMaxDecimalDigits) and
+// returns their count. A single digit, the most frequent OID arc, is written inline; longer
+// numbers are written out of line, which keeps the callers' loops small.
+size_t WriteLongDecimal(uint64_t value, wchar_t* out);
+inline size_t WriteDecimal(uint64_t value, wchar_t* out) {
+  if (value >= 10) return WriteLongDecimal(value, out);
+  out[0] = static_cast<wchar_t>(L'0' + value);
+  return 1;
+}
+
+// Decimal digits of value appended to out, without a sign.
+inline void AppendUnsignedDecimal(uint64_t value, std::wstring& out) {
+  wchar_t digits[kMaxDecimalDigits];
+  out.append(digits, WriteDecimal(value, digits));
+}
+
+// A '-' for a negative value, then the digits of its magnitude (the most negative one included).
+inline void AppendSignedDecimal(int64_t value, std::wstring& out) {
+  if (value < 0) out.push_back(L'-');
+  // The magnitude taken in unsigned arithmetic, which is also right for the most negative value.
+  const auto pattern = static_cast<uint64_t>(value);
+  AppendUnsignedDecimal(value < 0 ? 0 - pattern : pattern, out);
+}
+
+// The last `width` (at most 10) digits of value, with leading zeros: 7 in width 3 gives "007".
+void AppendFixedWidthDecimal(uint32_t value, size_t width, std::wstring& out);
 
 // White space as Windows classes it for the C runtime's iswspace: the character type class
 // C1_SPACE (GetStringTypeW), the same 25 characters as Unicode's White_Space. (Wine's msvcrt

@@ -40,10 +40,6 @@ std::wstring DecodeFileText(std::string_view bytes) {
   return text;
 }
 
-std::wstring DecodeTailBytes(std::string_view bytes) {
-  std::wstring text;
-  if (platform::DecodeUtf8Strict(bytes, text)) return text;
-  return platform::DecodeAnsi(bytes);
-}
+std::wstring DecodeTailBytes(std::string_view bytes) { return platform::DecodeUtf8OrAnsi(bytes); }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "common/decimal.h"
 #include "files/file_encoding.h"
 #include "files/file_lock.h"
 #include "platform/clock.h"
@@ -42,15 +43,6 @@ void Notify(std::wstring_view message) {
   if (const FailureNotice notice = failureNotice.load()) notice(message);
 }
 
-void AppendDigits(std::wstring& text, unsigned value, int width) {
-  wchar_t digits[10];
-  for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<wchar_t>(L'0' + value % 10);
-    value /= 10;
-  }
-  text.append(digits, static_cast<size_t>(width));
-}
-
 }  // namespace
 
 std::wstring FormatTimestamp() {
@@ -58,19 +50,19 @@ std::wstring FormatTimestamp() {
   const platform::LocalTime now = platform::LocalTimeNow();
   std::wstring text;
   text.reserve(23);
-  AppendDigits(text, now.year % 10000, 4);
+  AppendFixedWidthDecimal(now.year % 10000, 4, text);
   text.push_back(L'-');
-  AppendDigits(text, now.month, 2);
+  AppendFixedWidthDecimal(now.month, 2, text);
   text.push_back(L'-');
-  AppendDigits(text, now.day, 2);
+  AppendFixedWidthDecimal(now.day, 2, text);
   text.push_back(L' ');
-  AppendDigits(text, now.hour, 2);
+  AppendFixedWidthDecimal(now.hour, 2, text);
   text.push_back(L':');
-  AppendDigits(text, now.minute, 2);
+  AppendFixedWidthDecimal(now.minute, 2, text);
   text.push_back(L':');
-  AppendDigits(text, now.second, 2);
+  AppendFixedWidthDecimal(now.second, 2, text);
   text.push_back(L'.');
-  AppendDigits(text, now.milliseconds, 3);
+  AppendFixedWidthDecimal(now.milliseconds, 3, text);
   return text;
 }
 

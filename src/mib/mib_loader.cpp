@@ -16,18 +16,9 @@ namespace {
 
 std::wstring mibFolder;
 
-// Calls visit(fullPath, fileName) for each MIB file directly in the folder, in enumeration
-// order; false when the listing ended early. The name stays as the folder gave it (on POSIX its
-// bytes, held losslessly), so the file opens by that name whatever its encoding.
-template <typename Visit>
-bool ForEachMibFile(const std::wstring& folder, Visit visit) {
-  std::vector<std::wstring> names;
-  const bool complete = platform::ListRegularFiles(folder, names);
-  for (const std::wstring& name : names) {
-    const std::wstring fullPath = folder + platform::kPathSeparator + name;
-    if (IsMibFile(fullPath)) visit(fullPath, name);
-  }
-  return complete;
+// Reading passes over an entry that is gone or cannot be looked at, as not a MIB file.
+bool ReadingPassesOver(platform::EntryType type) {
+  return type == platform::EntryType::kGone || type == platform::EntryType::kUnreachable;
 }
 
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -53,6 +44,18 @@ bool Utf16Less(const std::wstring& a, const std::wstring& b) {
 
 void SetMibFolder(std::wstring path) { mibFolder = std::move(path); }
 
+bool ForEachMibFile(const std::wstring& folder, bool (*passOver)(platform::EntryType),
+                    const MibFileVisit& visit) {
+  return platform::ForEachFolderEntry(
+      folder, [&](const std::wstring& name, platform::EntryType type) {
+        if (type != platform::EntryType::kRegularFile) {
+          return type == platform::EntryType::kOther || passOver(type);
+        }
+        const std::wstring fullPath = folder + platform::kPathSeparator + name;
+        return !IsMibFile(fullPath) || visit(fullPath, name);
+      });
+}
+
 bool IsMibFile(const std::wstring& path) {
   size_t extension = std::wstring::npos;
   for (size_t i = 0; i < path.size() && path[i] != L'\0'; ++i) {
@@ -71,21 +74,20 @@ bool IsMibFile(const std::wstring& path) {
   return lowered == L".mib" || lowered == L".txt" || lowered == L".my";
 }
 
-void ResolvePendingDefinitions() {
-  for (const std::wstring* name : PendingOrder) {
-    if (name->empty()) continue;
-    const std::wstring oid = ResolveNameToOid(*name);
-    if (!oid.empty()) RecordResolvedName(*name, oid);
-  }
+void LoadMibFile(const std::wstring& path) {
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
 }
 
 void LoadMibFolder() {
   std::lock_guard<std::mutex> lock(MibTableLock);
   ClearMibTables();
   try {
-    const bool complete = ForEachMibFile(
-        mibFolder,
-        [](const std::wstring& fullPath, const std::wstring&) { ParseMibFile(fullPath); });
+    const bool complete = ForEachMibFile(mibFolder, ReadingPassesOver,
+                                         [](const std::wstring& fullPath, const std::wstring&) {
+                                           LoadMibFile(fullPath);
+                                           return true;
+                                         });
     if (complete) ResolvePendingDefinitions();
   } catch (...) {
     // The tables keep what was stored before the error; the count below says how much.
@@ -97,9 +99,11 @@ void LoadMibFolder() {
 std::vector<std::wstring> ListMibFiles() {
   std::vector<std::wstring> names;
   try {
-    ForEachMibFile(mibFolder, [&](const std::wstring&, const std::wstring& fileName) {
-      names.push_back(platform::DisplayPath(fileName));
-    });
+    ForEachMibFile(mibFolder, ReadingPassesOver,
+                   [&](const std::wstring&, const std::wstring& fileName) {
+                     names.push_back(platform::DisplayPath(fileName));
+                     return true;
+                   });
   } catch (...) {
     // The names gathered so far are still listed.
   }

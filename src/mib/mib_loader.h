@@ -1,7 +1,10 @@
 // Rebuilds the OID name tables from the MIB files that lie directly in the MIB folder.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace vx {
 
@@ -12,14 +15,25 @@ bool IsMibFile(const std::wstring& path);
 // The folder whose MIB files LoadMibFolder and ListMibFiles read; set once at start-up.
 void SetMibFolder(std::wstring path);
 
+// Calls visit(fullPath, fileName) for each MIB file directly in the folder (a regular file, a
+// symbolic link counting by its target, whose path IsMibFile accepts), in the system's order,
+// until visit returns false. The name stays as the folder gave it (on POSIX its bytes, held
+// losslessly), so the file opens by that name whatever its encoding. An entry whose type could
+// not be told, whatever its name, is passed over when passOver says so and stops the walk
+// otherwise. True when the walk reached the end of the folder.
+using MibFileVisit =
+    std::function<bool(const std::wstring& fullPath, const std::wstring& fileName)>;
+bool ForEachMibFile(const std::wstring& folder, bool (*passOver)(platform::EntryType),
+                    const MibFileVisit& visit);
+
 // Empties the tables and parses every MIB file of the MIB folder in enumeration order, then
 // resolves the collected definitions; all under MibTableLock, which also covers the closing
 // "MIBs loaded. OID mappings: " log line. Never throws.
 void LoadMibFolder();
 
-// Records every pending definition that resolves, in the order the definitions were first
-// stored (PendingOrder). The caller holds MibTableLock.
-void ResolvePendingDefinitions();
+// Reads one MIB file and parses its bytes; a file that cannot be read adds nothing. The caller
+// holds MibTableLock.
+void LoadMibFile(const std::wstring& path);
 
 // The MIB files' names (without folder), sorted by UTF-16 code unit on both builds. Never throws.
 std::vector<std::wstring> ListMibFiles();

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common/decimal.h"
-#include "platform/file_system.h"
 #include "platform/text_codec.h"
 
 namespace vx {
@@ -324,30 +323,11 @@ bool IsAscii(std::string_view bytes) {
 
 }  // namespace
 
-std::wstring ReadMibText(const std::wstring& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return L"";
-  return DecodeMibBytes(bytes);
-}
-
-std::wstring DecodeMibBytes(std::string_view bytes) {
-  // Plain ASCII decodes alike either way: widen it in one go.
-  if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
-  std::wstring text;
-  if (platform::DecodeUtf8Strict(bytes, text)) return text;
-  return platform::DecodeAnsi(bytes);
-}
-
-void ParseMibFile(const std::wstring& path) {
-  std::string bytes;
-  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
-}
-
 void ParseMibBytes(std::string_view bytes) {
   if (IsAscii(bytes)) {
     ScanText(bytes);
   } else {
-    ParseMibText(DecodeMibBytes(bytes));
+    ParseMibText(platform::DecodeUtf8OrAnsi(bytes));
   }
 }
 

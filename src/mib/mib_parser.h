@@ -1,4 +1,4 @@
-// Reads one MIB module and records the object identifiers it assigns to names. A line scanner,
+// Scans one MIB module and records the object identifiers it assigns to names. A line scanner,
 // not an SMI compiler: it looks for a few definition keywords and "::=" with a braced value.
 #pragma once
 #include <cstdint>
@@ -9,16 +9,11 @@
 
 namespace vx {
 
-// The whole file as wide text: strict UTF-8, else the ANSI code page; "" when unreadable/empty.
-// A byte-order mark stays as U+FEFF.
-std::wstring ReadMibText(const std::wstring& path);
-std::wstring DecodeMibBytes(std::string_view bytes);
-
-// Scans the file (or an already decoded text) and records its definitions into
+// Scans a MIB file's bytes (or its already decoded text) and records its definitions into
 // PendingDefinitions and, for values that are numeric at once, through RecordResolvedName.
-// The caller holds MibTableLock.
-void ParseMibFile(const std::wstring& path);
-void ParseMibBytes(std::string_view bytes);  // the file's bytes, decoded as ReadMibText does
+// The bytes are decoded by platform::DecodeUtf8OrAnsi, a byte-order mark staying as U+FEFF;
+// pure ASCII is scanned as it is. Opens no file. The caller holds MibTableLock.
+void ParseMibBytes(std::string_view bytes);
 void ParseMibText(std::wstring_view text);
 
 // The braced value's last two words as parent name and arc; false unless both are usable.

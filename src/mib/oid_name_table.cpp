@@ -70,21 +70,12 @@ OidArcs SplitOid(const std::wstring& oidText) {
 }
 
 std::wstring JoinOid(const OidArcs& arcs) {
-  // Written digit by digit into one buffer: a reload joins tens of thousands of OIDs.
+  // One buffer for the whole text: a reload joins tens of thousands of OIDs.
   std::wstring text;
   text.reserve(arcs.size() * 4);
-  wchar_t digits[12];
   for (size_t i = 0; i < arcs.size(); ++i) {
     if (i > 0) text.push_back(L'.');
-    const int32_t arc = arcs[i];
-    uint32_t magnitude = arc < 0 ? 0u - static_cast<uint32_t>(arc) : static_cast<uint32_t>(arc);
-    size_t count = 0;
-    do {
-      digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (arc < 0) text.push_back(L'-');
-    while (count > 0) text.push_back(digits[--count]);
+    AppendSignedDecimal(arcs[i], text);
   }
   return text;
 }
@@ -120,6 +111,14 @@ std::wstring ResolveNameToOid(const std::wstring& name) {
 void RecordResolvedName(const std::wstring& name, const std::wstring& oidText) {
   NameOidTable[name] = oidText;
   OidNameTable.try_emplace(oidText, name);  // the first name recorded for an OID stays
+}
+
+void ResolvePendingDefinitions() {
+  for (const std::wstring* name : PendingOrder) {
+    if (name->empty()) continue;
+    const std::wstring oid = ResolveNameToOid(*name);
+    if (!oid.empty()) RecordResolvedName(*name, oid);
+  }
 }
 
 std::wstring LookupOidName(const std::wstring& oidText) {

@@ -36,10 +36,13 @@ void StorePendingDefinition(const std::wstring& name, MibDefinition definition);
 
 OidArcs SplitOid(const std::wstring& oidText);
 std::wstring JoinOid(const OidArcs& arcs);
-// The caller holds MibTableLock for these three.
+// The caller holds MibTableLock for these four.
 bool ResolveName(const std::wstring& name, OidArcs& arcs, int depth);
 std::wstring ResolveNameToOid(const std::wstring& name);
 void RecordResolvedName(const std::wstring& name, const std::wstring& oidText);
+// The resolution pass: records every pending definition that resolves, in the order the
+// definitions were first stored (PendingOrder).
+void ResolvePendingDefinitions();
 
 // Take MibTableLock themselves.
 std::wstring LookupOidName(const std::wstring& oidText);

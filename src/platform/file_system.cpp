@@ -10,12 +10,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why an entry's type could not be told that concerns that entry alone: the listing goes on.
-bool IsEntryOwnFault(const std::error_code& error) {
-  return error == std::errc::no_such_file_or_directory ||
-         error == std::errc::too_many_symbolic_link_levels ||
-         error == std::errc::filename_too_long || error == std::errc::not_a_directory ||
-         error == std::errc::permission_denied;
+EntryType TypeOf(const fs::directory_entry& entry) {
+  std::error_code error;
+  const bool regular = entry.is_regular_file(error);  // follows a symbolic link
+  if (!error) return regular ? EntryType::kRegularFile : EntryType::kOther;
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    return EntryType::kGone;
+  }
+  if (error == std::errc::value_too_large) return EntryType::kUnknownType;
+  if (error == std::errc::too_many_symbolic_link_levels || error == std::errc::filename_too_long ||
+      error == std::errc::permission_denied) {
+    return EntryType::kUnreachable;
+  }
+  return EntryType::kUnreadable;
 }
 
 }  // namespace
@@ -36,25 +43,25 @@ bool CreateDirectories(const std::wstring& path) {
   return !error;
 }
 
-bool ListRegularFiles(const std::wstring& folder, std::vector<std::wstring>& names) {
+bool ForEachFolderEntry(const std::wstring& folder, const EntryVisit& visit) {
   try {
     std::error_code error;
     fs::directory_iterator entries(FsPath(folder), error);
     if (error) return false;
     for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
       if (error) return false;
-      const bool regular = entries->is_regular_file(error);  // follows a symbolic link
-      if (error) {
-        if (!IsEntryOwnFault(error)) return false;
-        error.clear();
-        continue;
-      }
-      if (regular) names.push_back(FromFsPath(entries->path().filename()));
+      if (!visit(FromFsPath(entries->path().filename()), TypeOf(*entries))) return false;
     }
     return !error;
   } catch (...) {
-    return false;  // out of memory: the names so far stand
+    return false;  // out of memory, in the listing or in visit
   }
+}
+
+bool RemoveFile(const std::wstring& path) {
+  std::error_code error;
+  fs::remove(FsPath(path), error);
+  return !error;
 }
 
 }  // namespace vx::platform

@@ -3,6 +3,7 @@
 // only regular files.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,26 @@ bool IsDirectory(const std::wstring& path);
 bool CreateDirectories(const std::wstring& path);
 // Whether this process may create and remove files in the folder.
 bool CanWriteInFolder(const std::wstring& path);
-// The names of the regular files (symbolic links count by their target) directly in the
-// folder, in the system's order. An entry whose type cannot be told for a reason of its own
-// (gone since it was listed, a dangling link or a link loop, a name too long) is passed over;
-// false only when the folder cannot be opened or the listing itself fails, with the names found
-// until then in names.
-bool ListRegularFiles(const std::wstring& folder, std::vector<std::wstring>& names);
+
+// An entry of a folder listing by its type, a symbolic link counting by its target.
+enum class EntryType {
+  kRegularFile,
+  kOther,        // a folder, a device, a socket ...
+  kGone,         // no longer there since it was listed, or a link that leads nowhere
+  kUnknownType,  // there, but of a type the system cannot report
+  kUnreachable,  // not to be looked at: a link loop, a name too long, no right to look
+  kUnreadable,   // its type could not be told for any other reason
+};
+using EntryVisit = std::function<bool(const std::wstring& name, EntryType type)>;
+
+// Calls visit with the name and type of each entry directly in the folder, in the system's
+// order, until visit returns false. False when the folder cannot be opened, the listing fails or
+// visit stopped it (or threw: nothing thrown leaves).
+bool ForEachFolderEntry(const std::wstring& folder, const EntryVisit& visit);
+
+// Removes the file (a symbolic link itself, not its target). True when it is no longer there,
+// also when it was gone already.
+bool RemoveFile(const std::wstring& path);
 
 // Appends at the end of the file, creating it when missing; an empty write still creates it.
 // Whole or not at all: after a failed or short write the file is cut back to its size before.

@@ -13,9 +13,13 @@ bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out);
 std::wstring DecodeAnsi(std::string_view bytes);
 // Wide text to the ANSI code page (unrepresentable characters become '?').
 std::string EncodeAnsi(std::wstring_view text);
-// Wide text to UTF-8 and back, for messages to the console.
+// Text of unknown encoding (a MIB file, the tail of a log): strict UTF-8 when the whole input
+// is valid, otherwise the ANSI code page; "" for no bytes. A byte-order mark stays as U+FEFF.
+std::wstring DecodeUtf8OrAnsi(std::string_view bytes);
+// The same under its former name.
+inline std::wstring FromUtf8Lenient(std::string_view bytes) { return DecodeUtf8OrAnsi(bytes); }
+// Wide text to UTF-8, for messages to the console.
 std::string ToUtf8(std::wstring_view text);
-std::wstring FromUtf8Lenient(std::string_view bytes);
 
 #ifndef _WIN32
 // A POSIX path is bytes; it converts to wide text and back without loss, so that a name the

@@ -1,5 +1,7 @@
 #include "snmp/ber_reader.h"
 
+#include "common/decimal.h"
+
 namespace vx {
 
 namespace {
@@ -26,33 +28,6 @@ void ForEachOidArc(std::span<const uint8_t> octets, OnArc&& onArc) {
     accumulator = 0;
   }
   // An unfinished last subidentifier is dropped.
-}
-
-constexpr size_t kMaxDecimalDigits = 20;  // 18446744073709551615
-
-// Writes the decimal digits of value at out (room for kMaxDecimalDigits) and returns their
-// count. Values that fit 32 bits, nearly all arcs and counters, take the cheaper division.
-size_t WriteDecimal(uint64_t value, wchar_t* out) {
-  if (value < 10) {
-    out[0] = static_cast<wchar_t>(L'0' + value);
-    return 1;
-  }
-  wchar_t reversed[kMaxDecimalDigits];
-  size_t count = 0;
-  if (value <= UINT32_MAX) {
-    uint32_t narrow = static_cast<uint32_t>(value);
-    do {
-      reversed[count++] = static_cast<wchar_t>(L'0' + narrow % 10);
-      narrow /= 10;
-    } while (narrow != 0);
-  } else {
-    do {
-      reversed[count++] = static_cast<wchar_t>(L'0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-  }
-  for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
-  return count;
 }
 
 }  // namespace
@@ -96,12 +71,6 @@ OidSubidentifiers DecodeOid(std::span<const uint8_t> octets) {
   OidSubidentifiers subidentifiers;
   ForEachOidArc(octets, [&](uint64_t arc) { subidentifiers.push_back(arc); });
   return subidentifiers;
-}
-
-void AppendUnsignedDecimal(uint64_t value, std::wstring& out) {
-  wchar_t digits[kMaxDecimalDigits];
-  const size_t count = WriteDecimal(value, digits);
-  out.append(digits, count);
 }
 
 std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {

@@ -46,7 +46,4 @@ std::wstring FormatOid(const OidSubidentifiers& subidentifiers);
 // FormatOid(DecodeOid(octets)) without the intermediate list.
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out);
 
-// Decimal digits of value appended to out, without a sign.
-void AppendUnsignedDecimal(uint64_t value, std::wstring& out);
-
 }  // namespace vx

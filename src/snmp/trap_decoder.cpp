@@ -3,16 +3,15 @@
 #include <optional>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "mib/oid_name_table.h"
 #include "snmp/ber_reader.h"
+#include "snmp/ber_tags.h"
 #include "snmp/value_rendering.h"
 
 namespace vx {
 
 namespace {
-
-constexpr uint8_t kSequenceTag = 0x30;
-constexpr uint8_t kObjectIdentifierTag = 0x06;
 
 using namespace std::string_view_literals;  // the line's fixed parts, without a length scan
 

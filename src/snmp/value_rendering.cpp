@@ -1,9 +1,13 @@
 #include "snmp/value_rendering.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "snmp/ber_reader.h"
+#include "snmp/ber_tags.h"
 
 namespace vx {
 
@@ -47,63 +51,74 @@ void AppendIpAddress(std::span<const uint8_t> octets, std::wstring& out) {
   }
 }
 
-void AppendSignedDecimal(uint64_t pattern, std::wstring& out) {
-  if (pattern >> 63) {
-    out.push_back(L'-');
-    // The magnitude of a negative two's complement pattern, also right for the most negative.
-    AppendUnsignedDecimal(~pattern + 1, out);
-  } else {
-    AppendUnsignedDecimal(pattern, out);
+// How a named type's value is written.
+enum class ValueForm { kSigned, kUnsigned, kOctetString, kNull, kOid, kIpAddress };
+
+struct NamedType {
+  uint8_t tag;
+  std::wstring_view label;
+  ValueForm form;
+};
+
+// The types that have a label; every other tag is shown as "TAG 0x.." with its octets.
+constexpr NamedType kNamedTypes[] = {
+    {kIntegerTag, L"INTEGER"sv, ValueForm::kSigned},
+    {kOctetStringTag, L"OCTET STRING"sv, ValueForm::kOctetString},
+    {kNullTag, L"NULL"sv, ValueForm::kNull},
+    {kObjectIdentifierTag, L"OID"sv, ValueForm::kOid},
+    {kIpAddressTag, L"IpAddress"sv, ValueForm::kIpAddress},
+    {kCounter32Tag, L"Counter32"sv, ValueForm::kUnsigned},
+    {kGauge32Tag, L"Gauge32"sv, ValueForm::kUnsigned},
+    {kTimeTicksTag, L"TimeTicks"sv, ValueForm::kUnsigned},
+    {kCounter64Tag, L"Counter64"sv, ValueForm::kUnsigned},
+};
+
+// Tag octet -> its row of kNamedTypes, or -1: one load per value instead of a search.
+constexpr std::array<int8_t, 256> kNamedTypeIndex = [] {
+  std::array<int8_t, 256> index{};
+  index.fill(-1);
+  for (size_t row = 0; row < std::size(kNamedTypes); ++row) {
+    index[kNamedTypes[row].tag] = static_cast<int8_t>(row);
   }
-}
+  return index;
+}();
 
 }  // namespace
 
 void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring& type,
                      std::wstring& value) {
   value.clear();
-  switch (tag) {
-    case 0x02:
-      type.assign(L"INTEGER"sv);
-      AppendSignedDecimal(DecodeInteger(octets), value);
+  const int8_t index = kNamedTypeIndex[tag];
+  if (index < 0) {
+    type.assign(L"TAG 0x"sv);
+    AppendHexOctet(tag, type);
+    AppendOctetString(octets, value);
+    return;
+  }
+  const NamedType& named = kNamedTypes[static_cast<size_t>(index)];
+  type.assign(named.label);
+  switch (named.form) {
+    case ValueForm::kSigned:
+      // The 64-bit pattern read as two's complement.
+      AppendSignedDecimal(static_cast<int64_t>(DecodeInteger(octets)), value);
       return;
-    case 0x04:
-      type.assign(L"OCTET STRING"sv);
+    case ValueForm::kUnsigned:
+      // The unsigned types show the 64-bit pattern as it was decoded.
+      AppendUnsignedDecimal(DecodeInteger(octets), value);
+      return;
+    case ValueForm::kOctetString:
       AppendOctetString(octets, value);
       return;
-    case 0x05:
-      type.assign(L"NULL"sv);
+    case ValueForm::kNull:
       value.assign(L"NULL"sv);
       return;
-    case 0x06:
-      type.assign(L"OID"sv);
+    case ValueForm::kOid:
       AppendOidText(octets, value);
       return;
-    case 0x40:
-      type.assign(L"IpAddress"sv);
+    case ValueForm::kIpAddress:
       AppendIpAddress(octets, value);
       return;
-    case 0x41:
-      type.assign(L"Counter32"sv);
-      break;
-    case 0x42:
-      type.assign(L"Gauge32"sv);
-      break;
-    case 0x43:
-      type.assign(L"TimeTicks"sv);
-      break;
-    case 0x46:
-      type.assign(L"Counter64"sv);
-      break;
-    default: {
-      type.assign(L"TAG 0x"sv);
-      AppendHexOctet(tag, type);
-      AppendOctetString(octets, value);
-      return;
-    }
   }
-  // The unsigned types show the 64-bit pattern as it was decoded.
-  AppendUnsignedDecimal(DecodeInteger(octets), value);
 }
 
 RenderedValue RenderValue(uint8_t tag, std::span<const uint8_t> octets) {

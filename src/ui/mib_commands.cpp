@@ -4,21 +4,18 @@
 // After windows.h, which it needs.
 #include <commdlg.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "files/text_files.h"
 #include "mib/mib_loader.h"
 #include "platform/file_copy.h"
+#include "platform/file_system.h"
 #include "ui/ui_globals.h"
 
 namespace vx {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr DWORD kFileBufferChars = 8192;
 // Wine's dialog copies a multiple selection into the buffer without looking at nMaxFile. The
@@ -95,28 +92,19 @@ void ImportFromFolder(const std::wstring& folder, const std::vector<std::wstring
   }
 }
 
-// False when the entry's type cannot be determined for another reason than its absence, or
-// when a MIB file cannot be removed.
-bool RemoveIfMibFile(const fs::directory_entry& entry) {
-  std::error_code error;
-  const fs::file_status status = fs::status(entry.path(), error);
-  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::unknown) {
-    return true;
-  }
-  if (error) return false;
-  if (status.type() != fs::file_type::regular || !IsMibFile(entry.path().wstring())) return true;
-  fs::remove(entry.path(), error);
-  return !error;
+// A pass that deletes must not leave a MIB file behind unnoticed: only an entry that is gone,
+// or whose type the system cannot report, is passed over.
+bool DeletingPassesOver(platform::EntryType type) {
+  return type == platform::EntryType::kGone || type == platform::EntryType::kUnknownType;
 }
 
+// False when an entry's type cannot be told (but for the entries passed over), when the folder
+// cannot be listed, or when a MIB file cannot be removed.
 bool RemoveMibFiles() {
-  std::error_code error;
-  fs::directory_iterator entries(fs::path(ui::windowPaths.mibDir), error);
-  if (error) return false;
-  for (; entries != fs::directory_iterator(); entries.increment(error)) {
-    if (error || !RemoveIfMibFile(*entries)) return false;
-  }
-  return !error;
+  return ForEachMibFile(ui::windowPaths.mibDir, DeletingPassesOver,
+                        [](const std::wstring& fullPath, const std::wstring&) {
+                          return platform::RemoveFile(fullPath);
+                        });
 }
 
 }  // namespace

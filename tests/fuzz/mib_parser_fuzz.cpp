@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string_view>
 
-#include "mib/mib_loader.h"
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
 

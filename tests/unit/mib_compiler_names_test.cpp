@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "mib/mib_loader.h"
-#include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
@@ -117,13 +116,13 @@ class CompilerNames : public test::DataFolderTest,
   static std::map<std::string, std::string> LoadInNameOrder() {
     std::vector<std::wstring> names;
     for (const auto& entry : fs::directory_iterator(fs::path(AppPaths.mibDir))) {
-      const std::wstring name = platform::FromUtf8Lenient(entry.path().filename().string());
+      const std::wstring name = platform::DecodeUtf8OrAnsi(entry.path().filename().string());
       if (entry.is_regular_file() && IsMibFile(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     std::lock_guard<std::mutex> hold(MibTableLock);
     ClearMibTables();
-    for (const std::wstring& name : names) ParseMibFile(AppPaths.mibDir + L"/" + name);
+    for (const std::wstring& name : names) LoadMibFile(AppPaths.mibDir + L"/" + name);
     ResolvePendingDefinitions();
     std::map<std::string, std::string> table;
     for (const auto& [oid, name] : OidNameTable) {

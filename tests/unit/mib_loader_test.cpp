@@ -254,6 +254,40 @@ TEST_F(MibFolderTest, SymbolicLinksCountByTarget) {
   EXPECT_EQ(ListMibFiles(), (std::vector<std::wstring>{L"link.mib", L"real.txt", L"z.mib"}));
 }
 
+// The walk as the delete command takes it: only an entry that is gone (or of a type the system
+// cannot report) is passed over, so a link loop stops it; without the loop every MIB file goes,
+// a link as a link (its target stays), and nothing else is touched.
+TEST_F(MibFolderTest, StrictWalkRemovesMibFilesAndStopsAtALinkLoop) {
+  const auto passOnlyGone = [](platform::EntryType type) {
+    return type == platform::EntryType::kGone || type == platform::EntryType::kUnknownType;
+  };
+  const auto remove = [](const std::wstring& fullPath, const std::wstring&) {
+    return platform::RemoveFile(fullPath);
+  };
+  Write("a.mib", "x");
+  Write("notes.doc", "x");
+  Write("target.dat", "x");
+  fs::create_symlink(MibDir() / "target.dat", MibDir() / "link.txt");
+  fs::create_symlink(MibDir() / "gone.txt", MibDir() / "dangling.mib");
+  fs::create_directory(MibDir() / "sub.mib");
+  fs::create_symlink("loop.doc", MibDir() / "loop.doc");
+  EXPECT_FALSE(ForEachMibFile(AppPaths.mibDir, passOnlyGone, remove));
+  fs::remove(MibDir() / "loop.doc");
+  EXPECT_TRUE(ForEachMibFile(AppPaths.mibDir, passOnlyGone, remove));
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(MibDir())) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"dangling.mib", "notes.doc", "sub.mib", "target.dat"}));
+  int visited = 0;
+  Write("b.mib", "x");
+  Write("c.mib", "x");
+  EXPECT_FALSE(
+      ForEachMibFile(AppPaths.mibDir, passOnlyGone,
+                     [&](const std::wstring&, const std::wstring&) { return ++visited < 1; }));
+  EXPECT_EQ(visited, 1);
+}
+
 // A name that is not UTF-8 opens by the bytes the folder gave; the list shows each stray byte
 // in the ANSI code page.
 TEST_F(MibFolderTest, FileNamesThatAreNotUtf8) {

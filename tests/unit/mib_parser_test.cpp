@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mib/mib_loader.h"
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
 #include "platform/text_codec.h"
@@ -313,19 +314,19 @@ class MibFileRead : public test::DataFolderTest {
     const std::wstring path = WriteMib(bytes);
     ClearTables();
     std::lock_guard<std::mutex> hold(MibTableLock);
-    ParseMibFile(path);
+    LoadMibFile(path);
     return PendingSummary();
   }
 };
 
+// The text the scanner is given for a file's bytes (a missing file gives none: see below).
 TEST_F(MibFileRead, DecodesUtf8AndKeepsByteOrderMark) {
-  EXPECT_EQ(ReadMibText(WriteMib("\xEF\xBB\xBFx \xC3\xA9\n")), L"\uFEFFx \u00E9\n");
-  EXPECT_EQ(ReadMibText(WriteMib("")), L"");
-  EXPECT_EQ(ReadMibText(AppPaths.mibDir + L"/missing.mib"), L"");
+  EXPECT_EQ(platform::DecodeUtf8OrAnsi("\xEF\xBB\xBFx \xC3\xA9\n"), L"\uFEFFx \u00E9\n");
+  EXPECT_EQ(platform::DecodeUtf8OrAnsi(""), L"");
 }
 
 TEST_F(MibFileRead, InvalidUtf8FallsBackToAnsiForTheWholeFile) {
-  EXPECT_EQ(ReadMibText(WriteMib("\xC3\xA9 caf\xE9")), L"\u00C3\u00A9 caf\u00E9");
+  EXPECT_EQ(platform::DecodeUtf8OrAnsi("\xC3\xA9 caf\xE9"), L"\u00C3\u00A9 caf\u00E9");
   const std::string latin1 =
       "x OBJECT-TYPE\n  DESCRIPTION \"Gr\xFC\xDF"
       "e\"\n  ::= { enterprises 4 }\n";
@@ -344,7 +345,7 @@ TEST_F(MibFileRead, Utf16FileYieldsNothing) {
 
 TEST_F(MibFileRead, MissingFileRecordsNothing) {
   std::lock_guard<std::mutex> hold(MibTableLock);
-  ParseMibFile(AppPaths.mibDir + L"/missing.mib");
+  LoadMibFile(AppPaths.mibDir + L"/missing.mib");
   EXPECT_TRUE(PendingDefinitions.empty());
   EXPECT_TRUE(NameOidTable.empty());
 }

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,18 +40,9 @@ inline std::vector<uint8_t> Bytes(const std::string& text) {
 
 // A datagram of the shared test data (traps/datagrams.tsv), by its label.
 inline std::vector<uint8_t> TrapDatagram(const std::string& label) {
-  std::istringstream lines(ReadBytes(TestDataPath("traps/datagrams.tsv")));
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos || line.compare(0, tab, label) != 0 || tab != label.size())
-      continue;
-    std::vector<uint8_t> bytes;
-    for (size_t i = tab + 1; i + 1 < line.size(); i += 2) {
-      bytes.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-  }
+  const std::map<std::string, Octets> datagrams = LoadRealDatagrams();
+  const auto found = datagrams.find(label);
+  if (found != datagrams.end()) return found->second;
   ADD_FAILURE() << "no datagram labelled " << label;
   return {};
 }

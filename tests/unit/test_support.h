@@ -1,13 +1,17 @@
-// Shared helpers of the unit tests: a fresh data folder per test and the tree's test data.
+// Shared helpers of the unit tests: a fresh data folder per test and the tree's test data, among
+// them the one reader of the captured datagrams.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/fs_path.h"
@@ -29,6 +33,45 @@ inline std::filesystem::path TestDataPath(const std::string& relative) {
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using Octets = std::vector<uint8_t>;
+
+// "30 0A ff" or "300aff": white space between the digits is ignored.
+inline Octets FromHex(const std::string& hex) {
+  Octets octets;
+  int high = -1;
+  for (const char c : hex) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      continue;
+    if (high < 0) {
+      high = digit;
+    } else {
+      octets.push_back(static_cast<uint8_t>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  return octets;
+}
+
+// The captured datagrams, label -> octets, from traps/datagrams.tsv ("label<TAB>hex" lines).
+inline std::map<std::string, Octets> LoadRealDatagrams() {
+  std::map<std::string, Octets> datagrams;
+  std::ifstream in(TestDataPath("traps/datagrams.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    datagrams[line.substr(0, tab)] = FromHex(line.substr(tab + 1));
+  }
+  return datagrams;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {

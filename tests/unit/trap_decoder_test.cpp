@@ -322,8 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
     MessageAccepted, BuiltMessageTest,
     ::testing::Values(
         BuiltCase{"V2cTrap", V2cMessage(kTwoBindings), kTwoLines},
-        BuiltCase{"GetRequestPdu", V2cMessage(kTwoBindings, 0xA0), kTwoLines},
-        BuiltCase{"V1TrapPdu", V2cMessage(kTwoBindings, 0xA4, FromHex("02 01 00")), kTwoLines},
+        BuiltCase{"GetRequestPdu", V2cMessage(kTwoBindings, kGetRequestPduTag), kTwoLines},
+        BuiltCase{"V1TrapPdu", V2cMessage(kTwoBindings, kTrapV1PduTag, FromHex("02 01 00")),
+                  kTwoLines},
         BuiltCase{"AnyVersionValue", V2cMessage(kTwoBindings, 0xA7, FromHex("02 01 05")),
                   kTwoLines},
         BuiltCase{"VersionOfAnyType", V2cMessage(kTwoBindings, 0xA7, FromHex("04 00")), kTwoLines},

@@ -124,12 +124,6 @@ std::string ToUtf8(std::wstring_view text) {
   return out;
 }
 
-std::wstring FromUtf8Lenient(std::string_view bytes) {
-  std::wstring out;
-  if (DecodeUtf8Strict(bytes, out)) return out;
-  return DecodeAnsi(bytes);
-}
-
 std::string PathBytes(std::wstring_view path) {
   std::string out;
   out.reserve(path.size());

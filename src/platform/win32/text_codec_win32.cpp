@@ -45,12 +45,6 @@ std::string EncodeAnsi(std::wstring_view text) { return Encode(CP_ACP, text); }
 
 std::string ToUtf8(std::wstring_view text) { return Encode(CP_UTF8, text); }
 
-std::wstring FromUtf8Lenient(std::string_view bytes) {
-  std::wstring out;
-  if (DecodeUtf8Strict(bytes, out)) return out;
-  return DecodeAnsi(bytes);
-}
-
 std::wstring DisplayPath(std::wstring_view path) { return std::wstring(path); }
 
 }  // namespace vx::platform

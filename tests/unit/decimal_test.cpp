@@ -1,0 +1,68 @@
+// The one decimal writer: the borders of its 32- and 64-bit paths, the sign and the padding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "common/decimal.h"
+
+namespace vx {
+namespace {
+
+TEST(DecimalWriter, UnsignedAcrossTheNarrowAndWidePaths) {
+  const struct {
+    uint64_t value;
+    const wchar_t* text;
+  } cases[] = {
+      {0, L"0"},
+      {9, L"9"},
+      {10, L"10"},
+      {4294967295u, L"4294967295"},
+      {4294967296u, L"4294967296"},
+      {10000000000000000000u, L"10000000000000000000"},
+      {std::numeric_limits<uint64_t>::max(), L"18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    std::wstring text = L"x=";
+    AppendUnsignedDecimal(c.value, text);
+    EXPECT_EQ(text, std::wstring(L"x=") + c.text);
+  }
+}
+
+TEST(DecimalWriter, SignedWritesTheMagnitudeOfEveryNegativeValue) {
+  const struct {
+    int64_t value;
+    const wchar_t* text;
+  } cases[] = {
+      {0, L"0"},
+      {-1, L"-1"},
+      {-2147483648LL, L"-2147483648"},
+      {std::numeric_limits<int64_t>::max(), L"9223372036854775807"},
+      {std::numeric_limits<int64_t>::min(), L"-9223372036854775808"},
+  };
+  for (const auto& c : cases) {
+    std::wstring text;
+    AppendSignedDecimal(c.value, text);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(DecimalWriter, FixedWidthPadsAndKeepsTheLastDigits) {
+  const struct {
+    uint32_t value;
+    size_t width;
+    const wchar_t* text;
+  } cases[] = {
+      {7, 3, L"007"},     {0, 2, L"00"},       {59, 2, L"59"},
+      {2026, 4, L"2026"}, {12345, 4, L"2345"}, {4294967295u, 10, L"4294967295"},
+  };
+  for (const auto& c : cases) {
+    std::wstring text = L"-";
+    AppendFixedWidthDecimal(c.value, c.width, text);
+    EXPECT_EQ(text, std::wstring(L"-") + c.text) << c.value << " in " << c.width;
+  }
+}
+
+}  // namespace
+}  // namespace vx
