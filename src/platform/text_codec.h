@@ -16,8 +16,6 @@ std::string EncodeAnsi(std::wstring_view text);
 // Text of unknown encoding (a MIB file, the tail of a log): strict UTF-8 when the whole input
 // is valid, otherwise the ANSI code page; "" for no bytes. A byte-order mark stays as U+FEFF.
 std::wstring DecodeUtf8OrAnsi(std::string_view bytes);
-// The same under its former name.
-inline std::wstring FromUtf8Lenient(std::string_view bytes) { return DecodeUtf8OrAnsi(bytes); }
 // Wide text to UTF-8, for messages to the console.
 std::string ToUtf8(std::wstring_view text);
 

@@ -187,7 +187,7 @@ TEST_F(ServerTest, TwoSendersAtOnceGiveWholeEntriesInArrivalOrder) {
   EXPECT_EQ(journalSenders, forwardedSenders);
   EXPECT_EQ(logSenders, forwardedSenders);
   const std::wstring lastSource = CopyLastTrapSource();
-  const std::wstring lastSender = platform::FromUtf8Lenient(forwardedSenders.back()) + L":";
+  const std::wstring lastSender = platform::DecodeUtf8OrAnsi(forwardedSenders.back()) + L":";
   EXPECT_EQ(lastSource.substr(0, lastSender.size()), lastSender);
 }
 
