@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,12 @@ class DataFolderTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/' || c == '\\') c = '_';
     }
+    // A number of this process's own as well: test programs run side by side, and two of them
+    // may start a test of the same name in the same millisecond.
+    static const unsigned processTag = std::random_device{}();
     dir_ = std::filesystem::temp_directory_path() /
-           ("vextral-test-" + std::to_string(platform::TickCount64()) + "-" +
-            std::to_string(counter++) + "-" + name);
+           ("vextral-test-" + std::to_string(processTag) + "-" +
+            std::to_string(platform::TickCount64()) + "-" + std::to_string(counter++) + "-" + name);
     std::filesystem::remove_all(dir_);
     InitAppPathsAt(dir_.wstring());
   }
