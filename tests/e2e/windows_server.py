@@ -97,6 +97,8 @@ class WindowsServer(unittest.TestCase):
             expected_entries.append(("127.0.0.1", traffic.NOT_DECODED))
             received += 1
 
+        # Each log line follows its datagram's forwarding.
+        self.wait_for_log(session, RECEIVED, count=received)
         # UDP 161: noted; a datagram too long for its buffer is dropped without a word.
         e2e.send_udp(b"get", port=161)
         self.wait_for_log(session, NOTED)
@@ -267,7 +269,7 @@ class WindowsServer(unittest.TestCase):
         datagrams = e2e.load_datagrams()
 
         def handled(*labels_or_args):
-            # The forwarded copy leaves after the journal entry and the log line are done.
+            # The forwarded copy leaves once the journal entry is done; its log line follows.
             for item in labels_or_args:
                 if isinstance(item, str):
                     e2e.send_udp(datagrams[item])
@@ -277,6 +279,7 @@ class WindowsServer(unittest.TestCase):
                 listener.recvfrom(65536)
 
         handled("v2c-coldStart-minimal")
+        self.wait_for_log(session, RECEIVED)
         filler = e2e.fill_file_system(session.data_dir)
         big = ["snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "0",
                "1.3.6.1.4.1.99999.0.9", "1.3.6.1.4.1.99999.9.1", "s", "x" * 6000]
