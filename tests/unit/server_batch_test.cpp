@@ -72,10 +72,6 @@ Datagrams Mixed() {
           test::TrapDatagram("v1-linkDown-ifIndex3")};
 }
 
-Datagrams Repeated(const std::string& label, size_t n) {
-  return Datagrams(n, test::TrapDatagram(label));
-}
-
 // What a run leaves: both files as stored, each timestamp at a line start replaced by "T".
 struct Outcome {
   std::string journal;
@@ -311,8 +307,8 @@ std::vector<BurstCase> BurstCases() {
       {"JournalUnwritable", Burst(20), Forwarding::kToListener, JournalFault::kUnwritable},
   };
 #ifndef _WIN32
-  cases.push_back({"JournalFillsUp", Repeated("v2c-alltypes", 40), Forwarding::kToListener,
-                   JournalFault::kFillsUp});
+  cases.push_back({"JournalFillsUp", Datagrams(40, test::TrapDatagram("v2c-alltypes")),
+                   Forwarding::kToListener, JournalFault::kFillsUp});
 #endif
   return cases;
 }
