@@ -6,7 +6,6 @@
 
 #include <array>
 #include <climits>
-#include <cstring>
 
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -158,7 +157,8 @@ void AppendIpv4Text(uint32_t address, std::wstring& out) {
   raw.s_addr = htonl(address);
   char text[64] = {};
   if (::inet_ntop(AF_INET, &raw, text, sizeof text) == nullptr) return;
-  out.append(text, text + std::strlen(text));
+  // Character by character: appending the narrow range whole would build a wide copy first.
+  for (const char* c = text; *c != '\0'; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {
