@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/decimal.h"
@@ -47,7 +48,7 @@ struct DatagramLabel {
 // What the thread composes, kept from one batch to the next so that its storage is reused: in
 // steady state a datagram allocates nothing.
 struct TrapScratch {
-  std::vector<VarbindRecord> records;
+  VarbindList records;
   std::wstring entry;
   std::wstring labels;
   std::vector<DatagramLabel> labelSpans;
@@ -66,11 +67,12 @@ std::wstring_view SenderOf(const TrapScratch& scratch, size_t i) {
       .substr(scratch.labelSpans[i].start + kTimestampLength, scratch.labelSpans[i].senderLength);
 }
 
-// Waits while a test holds the receiver at this point (see HoldTrapReceiverForTest).
+// Waits while a test holds the receiver at this point (see HoldTrapReceiverForTest). It yields
+// rather than sleeps, so that a benchmark that lets it go does not time a sleep.
 void HoldIfAskedForTest(size_t begun, unsigned run) {
   if (holdAt.load() != begun) return;
   heldAt.store(begun);
-  while (holdAt.load() == begun && KeepRunning(run)) platform::SleepMilliseconds(1);
+  while (holdAt.load() == begun && KeepRunning(run)) std::this_thread::yield();
   heldAt.store(kNoTrapReceiverHold);
 }
 
