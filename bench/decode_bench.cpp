@@ -156,6 +156,26 @@ void DecodeAndFormatFresh(benchmark::State& state, const Octets& datagram) {
   ReportPerTrap(state, before);
 }
 
+// The thirty- and the five-binding trap in turn, as a storm of mixed traps comes: a list cut to
+// each datagram's bindings (std::vector) loses the surplus records' storage at every short trap,
+// a VarbindList keeps it. Reported per trap.
+template <typename List>
+void DecodeAndFormatAlternating(benchmark::State& state) {
+  List records;
+  std::wstring block;
+  const uint64_t before = allocationCount.load();
+  bool thirty = true;
+  for (auto _ : state) {
+    const Octets& datagram = thirty ? kThirtyBindingTrap : kFiveBindingTrap;
+    thirty = !thirty;
+    const bool decoded = vx::DecodeTrap(datagram.data(), datagram.size(), records);
+    block.clear();
+    vx::FormatVarbindBlock(records, decoded, block);
+    benchmark::DoNotOptimize(block.data());
+  }
+  ReportPerTrap(state, before);
+}
+
 // Every header of the message, read in place: no allocation.
 void ReadAllHeaders(benchmark::State& state, const Octets& datagram) {
   const uint64_t before = allocationCount.load();
@@ -188,6 +208,8 @@ BENCHMARK_CAPTURE(DecodeAndFormat, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormat, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, ThirtyBindingTrap, kThirtyBindingTrap);
+BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, std::vector<vx::VarbindRecord>);
+BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, vx::VarbindList);
 BENCHMARK_CAPTURE(ReadAllHeaders, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(ReadAllHeaders, ThirtyBindingTrap, kThirtyBindingTrap);
 
