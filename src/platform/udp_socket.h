@@ -75,6 +75,7 @@ struct ReceiveResult {
 
 // Blocks until a datagram arrives or the socket is closed; never writes past capacity.
 ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity);
+
 // The most datagrams one ReceiveDatagramBatch takes.
 inline constexpr size_t kMaxBatchDatagrams = 256;
 
