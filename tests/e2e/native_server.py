@@ -128,6 +128,22 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(
             self, log, [RECEIVED] * len(cases) + ["Datagram on UDP 161 from 127.0.0.1."] * 2)
 
+    def test_bursts_are_written_and_forwarded_as_one_at_a_time(self):
+        # What the receiver takes in batches: every entry, byte for byte, and every line in the
+        # order sent, and the copies forwarded unchanged in that order.
+        listener = traffic.burst_listener()
+        self.addCleanup(listener.close)
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        payloads, blocks = traffic.burst(self.datagrams)
+        traffic.send_in_bursts(payloads, lambda: self.program.log().count(RECEIVED))
+        forwarded = [listener.recvfrom(65536)[0] for _ in payloads]
+        self.wait_for_traps(len(payloads))
+        log = self.stop("Config loaded.")
+        self.assertEqual(forwarded, payloads)
+        traffic.assert_journal_bytes(self, self.program.journal_path,
+                                     [("127.0.0.1", block) for block in blocks])
+        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
+
     def test_snmp_get_on_the_agent_port_gets_no_answer(self):
         self.start()
         result = traffic.run_snmp(["snmpget", "-v", "2c", "-c", "public", "-r", "1", "-t", "1",

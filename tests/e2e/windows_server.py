@@ -110,6 +110,25 @@ class WindowsServer(unittest.TestCase):
         traffic.assert_journal_bytes(self, session.journal_path, expected_entries)
         traffic.assert_server_run(self, log, [RECEIVED] * received + [NOTED] * 2)
 
+    def test_bursts_are_written_and_forwarded_as_one_at_a_time(self):
+        # What the receiver takes in batches: every entry, byte for byte, and every line in the
+        # order sent, and the copies forwarded unchanged in that order.
+        listener = traffic.burst_listener()
+        self.addCleanup(listener.close)
+        session = self.open_session(
+            "server-bursts", traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        payloads, blocks = traffic.burst(e2e.load_datagrams())
+        traffic.send_in_bursts(payloads, lambda: self.log(session).count(RECEIVED))
+        forwarded = [listener.recvfrom(65536)[0] for _ in payloads]
+        self.wait_for_log(session, RECEIVED, count=len(payloads))
+        log = self.close(session, "Config loaded.")
+        self.assertEqual(forwarded, payloads)
+        traffic.assert_journal_bytes(self, session.journal_path,
+                                     [("127.0.0.1", block) for block in blocks])
+        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
+
     def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
         session = self.open_session("server-loop", traffic.forwarding_config("127.0.0.1", 162))
         self.start(session)
