@@ -2,13 +2,11 @@
 // message and printing of each binding (numeric OIDs, no MIBs loaded) when it is available.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "snmp/ber_reader.h"
 #include "snmp/trap_decoder.h"
 
@@ -17,23 +15,6 @@
 #include <net-snmp/library/snmp_impl.h>
 #include <net-snmp/net-snmp-includes.h>
 #endif
-
-// Counts heap allocations, so that each benchmark can report them per trap. GCC takes the
-// malloc/free pair behind these replacements for a mismatch once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 

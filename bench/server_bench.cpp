@@ -4,15 +4,13 @@
 // batch of queued traps, with the heap allocations it makes per trap.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "allocation_count.h"
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
 #include "platform/clock.h"
@@ -20,23 +18,6 @@
 #include "server/server.h"
 #include "server/server_test_seam.h"
 #include "shell/app_paths.h"
-
-// Counts heap allocations, so that the batch benchmark can report them per trap. GCC takes the
-// malloc/free pair behind these replacements for a mismatch once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
