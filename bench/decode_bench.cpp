@@ -2,13 +2,11 @@
 // message and printing of each binding (numeric OIDs, no MIBs loaded) when it is available.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "snmp/ber_reader.h"
 #include "snmp/trap_decoder.h"
 
@@ -17,23 +15,6 @@
 #include <net-snmp/library/snmp_impl.h>
 #include <net-snmp/net-snmp-includes.h>
 #endif
-
-// Counts heap allocations, so that each benchmark can report them per trap. GCC takes the
-// malloc/free pair behind these replacements for a mismatch once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -156,6 +137,26 @@ void DecodeAndFormatFresh(benchmark::State& state, const Octets& datagram) {
   ReportPerTrap(state, before);
 }
 
+// The thirty- and the five-binding trap in turn, as a storm of mixed traps comes: a list cut to
+// each datagram's bindings (std::vector) loses the surplus records' storage at every short trap,
+// a VarbindList keeps it. Reported per trap.
+template <typename List>
+void DecodeAndFormatAlternating(benchmark::State& state) {
+  List records;
+  std::wstring block;
+  const uint64_t before = allocationCount.load();
+  bool thirty = true;
+  for (auto _ : state) {
+    const Octets& datagram = thirty ? kThirtyBindingTrap : kFiveBindingTrap;
+    thirty = !thirty;
+    const bool decoded = vx::DecodeTrap(datagram.data(), datagram.size(), records);
+    block.clear();
+    vx::FormatVarbindBlock(records, decoded, block);
+    benchmark::DoNotOptimize(block.data());
+  }
+  ReportPerTrap(state, before);
+}
+
 // Every header of the message, read in place: no allocation.
 void ReadAllHeaders(benchmark::State& state, const Octets& datagram) {
   const uint64_t before = allocationCount.load();
@@ -188,6 +189,8 @@ BENCHMARK_CAPTURE(DecodeAndFormat, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormat, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, ThirtyBindingTrap, kThirtyBindingTrap);
+BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, std::vector<vx::VarbindRecord>);
+BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, vx::VarbindList);
 BENCHMARK_CAPTURE(ReadAllHeaders, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(ReadAllHeaders, ThirtyBindingTrap, kThirtyBindingTrap);
 

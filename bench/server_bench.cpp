@@ -1,12 +1,16 @@
 // The server's own costs: a start and stop, a stop while both threads block in their receive
-// calls, and one trap's way through the receiver (journal entry, event-log line, forwarding)
-// measured from its send to the arrival of the forwarded copy.
+// calls, one trap's way through the receiver (journal entry, event-log line, forwarding)
+// measured from its send to the arrival of the forwarded copy, and the receiver's work on a
+// batch of queued traps, with the heap allocations it makes per trap.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "allocation_count.h"
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
 #include "platform/clock.h"
@@ -114,6 +118,76 @@ void TrapThroughReceiver(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(TrapThroughReceiver)->Arg(100)->Arg(1400)->Unit(benchmark::kMicrosecond);
+
+// The real datagrams of the throughput harness, cycled.
+std::vector<std::vector<uint8_t>> ThroughputDatagrams() {
+  std::vector<std::vector<uint8_t>> datagrams;
+  std::ifstream in(std::string(VEXTRAL_TESTDATA_DIR) + "/traps/datagrams.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string label = line.substr(0, line.find('\t'));
+    if (label != "v2c-linkUp-mibnames" && label != "v1-linkDown-ifIndex3" &&
+        label != "v2c-alltypes") {
+      continue;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = label.size() + 1; i + 1 < line.size(); i += 2) {
+      bytes.push_back(static_cast<uint8_t>(std::stoul(line.substr(i, 2), nullptr, 16)));
+    }
+    datagrams.push_back(std::move(bytes));
+  }
+  return datagrams;
+}
+
+// The receiver at work on range(0) traps that wait in its queue: it is held before its next
+// receive while they are sent (untimed), then let go and timed until it has handled them all
+// and waits at the next hold. range(1) = 1 forwards each trap to a loopback socket that nobody
+// reads. The files are emptied between iterations (untimed), so they stay small.
+void BatchThroughReceiver(benchmark::State& state) {
+  const auto batch = static_cast<size_t>(state.range(0));
+  ServerSandbox sandbox;
+  const UdpSocket target = BoundLoopbackSocket();
+  const UdpSocket sender = BoundLoopbackSocket();
+  vx::SetForwardingTarget(L"127.0.0.1", vx::platform::LocalPort(target).value_or(0));
+  vx::forwardingEnabled.store(state.range(1) != 0);
+  vx::HoldTrapReceiverForTest(0);
+  vx::StartServer();
+  WaitForThreadsToRun();
+
+  const std::vector<std::vector<uint8_t>> datagrams = ThroughputDatagrams();
+  size_t begun = 0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    vx::ClearFile(vx::AppPaths.journalPath);
+    vx::ClearFile(vx::AppPaths.logPath);
+    for (size_t i = 0; i < batch; ++i) {
+      const std::vector<uint8_t>& datagram = datagrams[(begun + i) % datagrams.size()];
+      vx::platform::SendDatagram(sender, datagram.data(), datagram.size(),
+                                 {vx::platform::kLoopbackAddress, sandbox.TrapPort()});
+    }
+    begun += batch;
+    const uint64_t allocationsBefore = allocationCount.load();
+    state.ResumeTiming();
+    vx::HoldTrapReceiverForTest(begun);
+    while (vx::TrapReceiverHeldAtForTest() != begun) std::this_thread::yield();
+    state.PauseTiming();
+    allocations += allocationCount.load() - allocationsBefore;
+    state.ResumeTiming();
+  }
+  vx::HoldTrapReceiverForTest(vx::kNoTrapReceiverHold);
+  vx::StopServer();
+  vx::platform::CloseUdpSocket(sender);
+  vx::platform::CloseUdpSocket(target);
+  state.SetItemsProcessed(static_cast<int64_t>(begun));
+  state.counters["allocs/trap"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(begun));
+  state.counters["traps/batch"] = benchmark::Counter(static_cast<double>(batch));
+}
+BENCHMARK(BatchThroughReceiver)
+    ->ArgsProduct({{1, 16, 256}, {0, 1}})
+    ->ArgNames({"traps", "forwarded"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

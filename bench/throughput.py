@@ -1,13 +1,25 @@
 #!/usr/bin/env python3
-"""Throughput and burst harness: Vextral against net-snmp's snmptrapd on the same datagrams.
+"""Sustained throughput: Vextral against net-snmp's snmptrapd on the same datagrams.
 
-Runs inside a network namespace of its own (loopback only). For each receiver it finds the
-highest sustained rate without loss, the loss in a burst sent at full speed, and the CPU time
-per trap. Usage: bench/throughput.py --sender PATH --vextral PATH [--wine-exe PATH --wine-prefix DIR]
+Runs inside a network namespace of its own (loopback only). Each receiver gets runs of traffic
+long enough (5 s by default) that the trap socket's 32 MiB queue cannot hide its pace:
+  - the highest rate at which a whole run arrives without loss (doubling from --start-rate
+    until a run loses traps, then bisecting), and the CPU time per trap at that rate;
+  - its pace: a run sent faster than it can take, counted while it works (entries per second
+    from its first to its last);
+  - each rate of --rates, one run each (e.g. the aim of 200000/s).
+The datagrams are the real v2c-linkUp-mibnames, v1-linkDown-ifIndex3 and v2c-alltypes, cycled.
+Every Vextral entry is checked whole. Nothing is asserted: this is a benchmark.
+
+Usage: bench/throughput.py --sender PATH [--vextral PATH] [--wine-exe PATH --wine-prefix DIR]
+                           [--no-snmptrapd] [--seconds S] [--rates R,R...]
+
+For other benchmarks of Vextral.exe under Wine, import this file: prepare_wine_prefix() and
+VextralWine() start the program with its prefix ready, run_once(..., during=f) runs f while the
+traffic flows.
 """
 import argparse
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -19,9 +31,11 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 DATAGRAMS = ROOT / "tests" / "data" / "traps" / "datagrams.tsv"
+WINE_FONTS = ROOT / "scripts" / "lib" / "wine-fonts.sh"
 LABELS = ["v2c-linkUp-mibnames", "v1-linkDown-ifIndex3", "v2c-alltypes"]
 TRAPD_PORT = 11162
-TIME_BUDGET = 110  # seconds per receiver, searches included
+POLL = 0.05  # seconds between two counts
+QUIET = 2.0  # seconds without a new entry after which the rest counts as lost
 
 
 def cpu_seconds(pid):
@@ -38,11 +52,49 @@ def process_tree_cpu(pid):
         current = pending.pop()
         try:
             total += cpu_seconds(current)
-            children = Path(f"/proc/{current}/task/{current}/children").read_text().split()
-            pending.extend(int(child) for child in children)
+            for task in Path(f"/proc/{current}/task").iterdir():
+                pending.extend(int(child) for child in (task / "children").read_text().split())
         except (FileNotFoundError, ProcessLookupError):
             continue
     return total
+
+
+class JournalCounter:
+    """Counts the whole entries of a growing SNMP.txt, reading only what was added since the
+    last count. An entry is whole when its header is followed, entry by entry, by the empty
+    line that ends it; anything else raises."""
+
+    END = b"\r\r\n\r\r\n"  # the last varbind line's end and the empty line
+    HEADER = b"       FROM: "
+
+    def __init__(self, path):
+        self.path = path
+        self.reset()
+
+    def reset(self):
+        if self.path.exists():
+            self.path.write_bytes(b"")  # the receiver appends; emptying between runs is safe
+        self.offset, self.whole, self.rest = 0, 0, b""
+
+    def count(self):
+        try:
+            with open(self.path, "rb") as journal:
+                journal.seek(self.offset)
+                added = journal.read()
+        except FileNotFoundError:
+            return self.whole
+        self.offset += len(added)
+        data = self.rest + added
+        end = data.rfind(self.END)
+        if end < 0:
+            self.rest = data
+            return self.whole
+        whole, self.rest = data[:end + len(self.END)], data[end + len(self.END):]
+        entries = whole.count(self.END)
+        if whole.count(self.HEADER) != entries or not whole[:1].isdigit():
+            raise AssertionError(f"broken journal entries in {self.path}")
+        self.whole += entries
+        return self.whole
 
 
 class Receiver:
@@ -50,7 +102,7 @@ class Receiver:
     port = 162
 
     def count(self):
-        """Number of whole entries written so far (and raise on a broken one)."""
+        """Number of whole entries written since the last reset."""
         raise NotImplementedError
 
     def reset(self):
@@ -69,53 +121,94 @@ class Receiver:
                 self.process.wait()
 
 
-ENTRY_RE = re.compile(
-    rb"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}       FROM: 127\.0\.0\.1\r\r\n"
-    rb"(?:---> \[\d+\] [^\r\n]*\r\r\n)+\r\r\n")
+class VextralReceiver(Receiver):
+    """Either build of Vextral: counted in SNMP.txt; log.txt is emptied with it between runs."""
+
+    def __init__(self, data_dir):
+        self.journal = JournalCounter(data_dir / "SNMP.txt")
+        self.log = data_dir / "log.txt"
+
+    def count(self):
+        return self.journal.count()
+
+    def reset(self):
+        self.journal.reset()
+        if self.log.exists():
+            self.log.write_bytes(b"")
 
 
-def count_journal(path):
-    data = path.read_bytes() if path.exists() else b""
-    whole = sum(1 for _ in ENTRY_RE.finditer(data))
-    pieces = data.count(b"       FROM: ")
-    if pieces != whole:
-        raise AssertionError(f"{pieces - whole} broken journal entries in {path}")
-    return whole
-
-
-class VextralNative(Receiver):
+class VextralNative(VextralReceiver):
     name = "vextral (native)"
 
     def __init__(self, binary, workdir):
-        self.data = workdir / "vextral-data"
-        env = dict(os.environ, XDG_DATA_HOME=str(self.data), HOME=str(workdir))
-        self.journal = self.data / "Vextral" / "SNMP.txt"
+        data = workdir / "vextral-data"
+        super().__init__(data / "Vextral")
+        env = dict(os.environ, XDG_DATA_HOME=str(data), HOME=str(workdir))
         self.process = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
-        self.process.stdout.readline()
+        self.process.stdout.readline()  # "running" once the server is up
         self.process.stdout.close()
 
-    def count(self):
-        return count_journal(self.journal)
 
-    def reset(self):
-        self.journal.write_bytes(b"")  # the receiver appends; emptying between runs is safe
+def wine_env(prefix):
+    return dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=")
 
 
-class VextralWine(Receiver):
+def pinned(command, cpus):
+    """The command run on the given CPUs only (a taskset list such as "3" or "2,3"), or as it is."""
+    return ["taskset", "-c", cpus, *command] if cpus else list(command)
+
+
+def prepare_wine_prefix(prefix, cpus=None):
+    """A Wine prefix made once (wineboot -i, the fonts the windows draw with) and a persistent
+    wineserver for it, so that program starts cost about 0.1 s; on `cpus` when given."""
+    env = wine_env(prefix)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    Path(prefix).mkdir(parents=True, exist_ok=True)
+    subprocess.run(pinned(["wineserver", "-p"], cpus), env=env, check=True, **quiet)
+    if not (Path(prefix) / "drive_c" / "users").is_dir():
+        subprocess.run(["wineboot", "-i"], env=env, check=True, **quiet)
+    subprocess.run(["sh", str(WINE_FONTS)], env=env, check=True, **quiet)
+
+
+def wineserver_pids(prefix):
+    """The wineserver of this prefix alone (other users of the machine may run their own): it
+    works in a folder named after the prefix's device and inode (server-<dev>-<inode>)."""
+    info = os.stat(prefix)
+    folder = f"server-{info.st_dev:x}-{info.st_ino:x}"
+    pids = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if (entry.name.isdigit()
+                    and (entry / "comm").read_text().startswith("wineserver")
+                    and Path(os.readlink(entry / "cwd")).name == folder):
+                pids.append(int(entry.name))
+        except OSError:
+            continue
+    return pids
+
+
+class VextralWine(VextralReceiver):
+    """Vextral.exe under Wine: its main window opens and starts the server, as for a user.
+    Needs a display (scripts/bench runs it inside xvfb-run). With cpus, the program and its
+    wineserver run on those CPUs alone (see bench/README.md for why that matters here)."""
+
     name = "Vextral.exe (Wine)"
 
-    def __init__(self, exe, prefix):
-        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        users = Path(prefix) / "drive_c" / "users"
-        user = next(u for u in sorted(users.iterdir()) if u.name != "Public" and (u / "AppData").is_dir())
-        self.journal = user / "AppData" / "Local" / "Vextral" / "SNMP.txt"
-        self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 60
+    def __init__(self, exe, prefix, cpus=None, timeout=60):
+        self.prefix = Path(prefix)
+        self.env = wine_env(prefix)
+        if cpus:
+            self.name = f"Vextral.exe (Wine, CPU {cpus})"
+        prepare_wine_prefix(prefix, cpus)
+        users = self.prefix / "drive_c" / "users"
+        user = next(u for u in sorted(users.iterdir())
+                    if u.name != "Public" and (u / "AppData").is_dir())
+        super().__init__(user / "AppData" / "Local" / "Vextral")
+        self.process = subprocess.Popen(pinned(["wine", str(exe)], cpus), env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
         while not self.listening() and time.monotonic() < deadline:
             time.sleep(0.2)
 
@@ -123,19 +216,10 @@ class VextralWine(Receiver):
     def listening():
         return ":00A2 " in Path("/proc/net/udp").read_text()
 
-    def count(self):
-        return count_journal(self.journal)
-
-    def reset(self):
-        self.journal.write_bytes(b"")
-
     def cpu(self):
         # The program's threads run in its own Wine process; the wineserver serves its calls.
-        total = process_tree_cpu(self.process.pid)
-        for line in subprocess.run(["pgrep", "-f", "wineserver"], capture_output=True,
-                                   text=True).stdout.split():
-            total += process_tree_cpu(int(line))
-        return total
+        return process_tree_cpu(self.process.pid) + sum(
+            process_tree_cpu(pid) for pid in wineserver_pids(self.prefix))
 
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=self.env)
@@ -176,73 +260,131 @@ class Snmptrapd(Receiver):
 
 
 def send(sender, port, count, rate):
-    subprocess.run([sender, str(DATAGRAMS), "127.0.0.1", str(port), str(count), str(rate), *LABELS],
-                   check=True, stdout=subprocess.DEVNULL)
+    """Sends count datagrams at rate per second (0: as fast as the socket takes them); returns
+    the seconds the sending took."""
+    out = subprocess.run([sender, str(DATAGRAMS), "127.0.0.1", str(port), str(count), str(rate),
+                          *LABELS], check=True, capture_output=True, text=True).stdout
+    return float(out.split()[3])  # "sent N in S seconds"
 
 
-def run_once(receiver, sender, count, rate):
-    """Sends count datagrams at rate (0 = full speed); returns (received, cpu seconds)."""
+class Run:
+    def __init__(self, count, rate):
+        self.count, self.rate = count, rate
+        self.received = 0
+        self.cpu = 0.0
+        self.send_seconds = 0.0
+        self.pace = 0.0  # entries per second while the receiver had work
+        self.during = None  # what the `during` function returned
+
+    @property
+    def lossless(self):
+        return self.received == self.count
+
+
+def run_once(receiver, sender, count, rate, during=None):
+    """Sends count datagrams at rate (0 = full speed) and counts what the receiver writes until
+    all are there or nothing more comes. during(receiver), when given, runs on a thread of its
+    own while the datagrams are sent; its result is kept in the run."""
+    run = Run(count, rate)
     receiver.reset()
     cpu_before = receiver.cpu()
-    send(sender, receiver.port, count, rate)
-    received, quiet_since, last = 0, time.monotonic(), -1
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        received = receiver.count()
-        if received >= count:
+    done = threading.Event()
+
+    def send_all():
+        run.send_seconds = send(sender, receiver.port, count, rate)
+        done.set()
+
+    sending = threading.Thread(target=send_all)
+    probe = None
+    if during is not None:
+        probe = threading.Thread(target=lambda: setattr(run, "during", during(receiver)))
+        probe.start()
+    sending.start()
+    first = last = None  # (time, count) of the first count above 0 and of the last change
+    previous = 0
+    quiet_since = time.monotonic()
+    while True:
+        time.sleep(POLL)
+        now, received = time.monotonic(), receiver.count()
+        if received != previous:
+            if first is None:
+                first = (now, received)
+            last, previous, quiet_since = (now, received), received, now
+        if received >= count or (done.is_set() and now - quiet_since > QUIET):
             break
-        if received != last:
-            last, quiet_since = received, time.monotonic()
-        elif time.monotonic() - quiet_since > 1.5:
-            break  # nothing more is coming: the rest was dropped
-        time.sleep(0.1)
-    return received, receiver.cpu() - cpu_before
+    sending.join()
+    if probe is not None:
+        probe.join()
+    run.received = previous
+    run.cpu = receiver.cpu() - cpu_before
+    if first is not None and last is not None and last[0] > first[0]:
+        run.pace = (last[1] - first[1]) / (last[0] - first[0])
+    return run
 
 
-def sustained_rate(receiver, sender, seconds, budget_end):
-    """Highest rate (traps/s) at which `seconds` of traffic arrive without loss, the first lossy
-    rate found, and the CPU seconds per trap at the highest lossless rate."""
-    good, bad, rate, cpu_per_trap = 0, None, 2000, float("nan")
+def lossless_rate(receiver, sender, seconds, start_rate, budget_end):
+    """Highest rate (traps/s) at which `seconds` of traffic arrive without loss, its run, and
+    the first lossy rate found."""
+    good, good_run, bad, rate = 0, None, None, start_rate
 
     def attempt(rate):
-        nonlocal cpu_per_trap
-        count = int(rate * seconds)
-        received, cpu = run_once(receiver, sender, count, rate)
-        if received == count:
-            cpu_per_trap = cpu / count
-            return True
-        return False
+        run = run_once(receiver, sender, int(rate * seconds), rate)
+        return run if run.lossless else None
 
-    while bad is None and rate <= 2_000_000 and time.monotonic() < budget_end:
-        if attempt(rate):
-            good, rate = rate, rate * 2
+    while bad is None and rate <= 4_000_000 and time.monotonic() < budget_end:
+        run = attempt(rate)
+        if run is not None:
+            good, good_run, rate = rate, run, rate * 2
         else:
             bad = rate
     for _ in range(4):
-        if bad is None or time.monotonic() >= budget_end:
+        if bad is None or good == 0 or time.monotonic() >= budget_end:
             break
         middle = (good + bad) // 2
-        good, bad = (middle, bad) if attempt(middle) else (good, middle)
-    return good, bad, cpu_per_trap
+        run = attempt(middle)
+        if run is not None:
+            good, good_run = middle, run
+        else:
+            bad = middle
+    return good, good_run, bad
 
 
 def measure(receiver, sender, args):
-    budget_end = time.monotonic() + TIME_BUDGET
-    received, _ = run_once(receiver, sender, args.burst, 0)
-    good, bad, cpu_per_trap = sustained_rate(receiver, sender, args.seconds, budget_end)
-    return {"receiver": receiver.name, "sustained": good, "first_lossy": bad,
-            "burst_loss": args.burst - received, "cpu_us_per_trap": cpu_per_trap * 1e6}
+    budget_end = time.monotonic() + args.budget
+    result = {"receiver": receiver.name}
+    good, good_run, bad = lossless_rate(receiver, sender, args.seconds, args.start_rate,
+                                        budget_end)
+    result.update(lossless=good, first_lossy=bad,
+                  cpu_us=good_run.cpu / good_run.count * 1e6 if good_run else float("nan"))
+    # Faster than it can take (or at least at twice the lossless rate): its own pace.
+    rate = max(2 * good, 2 * (bad or 0), 2000)
+    flood = run_once(receiver, sender, int(rate * args.seconds), rate)
+    result.update(pace=flood.pace, flood_rate=rate, flood_kept=flood.received / flood.count)
+    result["at"] = []
+    for rate in args.rates:
+        run = run_once(receiver, sender, int(rate * args.seconds), rate)
+        result["at"].append((rate, run))
+    return result
 
 
 def report(results, args):
-    print(f"machine: {os.cpu_count()} cores; {cpu_model()}")
-    print(f"datagrams: {', '.join(LABELS)} (cycled); sustained runs last {args.seconds} s; "
-          f"burst: {args.burst} at full speed")
-    print(f"{'receiver':24} {'sustained/s':>12} {'lossy at/s':>11} {'burst lost':>11} {'CPU us/trap':>12}")
+    print(f"machine: {os.cpu_count()} cores, {cpu_model()}; load average before the runs: "
+          f"{args.load_before}")
+    print(f"datagrams: {', '.join(LABELS)} (cycled); every run sends for {args.seconds:g} s")
+    print(f"{'receiver':20} {'lossless/s':>11} {'lossy at/s':>11} {'pace/s':>9} "
+          f"{'CPU us/trap':>12} {'pace run':>22}")
     for r in results:
         lossy = "-" if r["first_lossy"] is None else str(r["first_lossy"])
-        print(f"{r['receiver']:24} {r['sustained']:>12} {lossy:>11} {r['burst_loss']:>11} "
-              f"{r['cpu_us_per_trap']:>12.1f}")
+        flood = f"{r['flood_rate']}/s, {100 * r['flood_kept']:.0f} % kept"
+        print(f"{r['receiver']:20} {r['lossless']:>11} {lossy:>11} {r['pace']:>9.0f} "
+              f"{r['cpu_us']:>12.1f} {flood:>22}")
+    for r in results:
+        for rate, run in r["at"]:
+            sent_rate = run.count / run.send_seconds if run.send_seconds else float("nan")
+            print(f"{r['receiver']} at {rate}/s (sent at {sent_rate:.0f}/s): "
+                  f"{run.received} of {run.count} kept ({'lossless' if run.lossless else 'lossy'})"
+                  f", {run.cpu / max(run.received, 1) * 1e6:.1f} us CPU per trap")
+    print(f"load average after the runs: {load_average()}")
 
 
 def cpu_model():
@@ -252,22 +394,38 @@ def cpu_model():
     return "unknown CPU"
 
 
+def load_average():
+    return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+
+
+def enter_network_namespace():
+    """Re-runs this script in a network namespace of its own, with loopback up."""
+    if os.environ.get("VEXTRAL_BENCH_NETNS") != "1":
+        unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]
+        env = dict(os.environ, VEXTRAL_BENCH_NETNS="1")
+        sys.exit(subprocess.run(unshare + [sys.executable] + sys.argv, env=env).returncode)
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sender", required=True)
     parser.add_argument("--vextral")
     parser.add_argument("--wine-exe")
     parser.add_argument("--wine-prefix")
+    parser.add_argument("--wine-cpus", action="append", default=[],
+                        help="also measure Vextral.exe with it and its wineserver on these CPUs "
+                             "(a taskset list; may be given more than once)")
     parser.add_argument("--no-snmptrapd", action="store_true")
-    parser.add_argument("--burst", type=int, default=10000)
-    parser.add_argument("--seconds", type=float, default=4.0)
+    parser.add_argument("--seconds", type=float, default=5.0)
+    parser.add_argument("--start-rate", type=int, default=2000)
+    parser.add_argument("--rates", type=lambda text: [int(r) for r in text.split(",") if r],
+                        default=[], help="rates to run once each, e.g. 200000")
+    parser.add_argument("--budget", type=float, default=240,
+                        help="seconds per receiver for the search of its lossless rate")
     args = parser.parse_args()
-
-    if os.environ.get("VEXTRAL_BENCH_NETNS") != "1":
-        unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]
-        env = dict(os.environ, VEXTRAL_BENCH_NETNS="1")
-        sys.exit(subprocess.run(unshare + [sys.executable] + sys.argv, env=env).returncode)
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    enter_network_namespace()
+    args.load_before = load_average()
 
     workdir = Path(tempfile.mkdtemp(prefix="vextral-bench-"))
     results = []
@@ -276,7 +434,8 @@ def main():
         if args.vextral:
             makers.append(lambda: VextralNative(args.vextral, workdir))
         if args.wine_exe:
-            makers.append(lambda: VextralWine(args.wine_exe, args.wine_prefix))
+            for cpus in [None, *args.wine_cpus]:
+                makers.append(lambda cpus=cpus: VextralWine(args.wine_exe, args.wine_prefix, cpus))
         if not args.no_snmptrapd:
             makers.append(lambda: Snmptrapd(workdir))
         for make in makers:

@@ -17,8 +17,15 @@ void SetForwardingTarget(std::wstring ip, int32_t port) {
 }
 
 ForwardingTarget CopyForwardingTarget() {
+  ForwardingTarget target;
+  CopyForwardingTarget(target);
+  return target;
+}
+
+void CopyForwardingTarget(ForwardingTarget& into) {
   std::lock_guard<std::mutex> hold(ForwardingSettingsLock);
-  return ForwardingTarget{forwardingIp, forwardingPort};
+  into.ip.assign(forwardingIp);
+  into.port = forwardingPort;
 }
 
 std::wstring ExtractTagText(std::wstring_view text, std::wstring_view tagName,

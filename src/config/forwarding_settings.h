@@ -29,6 +29,8 @@ struct ForwardingTarget {
 void SetForwardingTarget(std::wstring ip, int32_t port);
 // A copy of both under the lock, for threads other than the GUI thread.
 ForwardingTarget CopyForwardingTarget();
+// The same copy into a target whose storage is reused.
+void CopyForwardingTarget(ForwardingTarget& into);
 
 // The text between the first "<tag>" and the first "</tag>", or defaultText.
 std::wstring ExtractTagText(std::wstring_view text, std::wstring_view tagName,

@@ -4,10 +4,12 @@
 
 namespace vx {
 
-std::string EncodeFileText(std::wstring_view text) {
-  // Sized for the worst case first and written through a pointer: this runs twice per trap.
-  std::string bytes(text.size() * 2, '\0');
-  char* out = bytes.data();
+void AppendFileBytes(std::wstring_view text, std::string& bytes) {
+  // Sized for the worst case first and written through a pointer: this runs for every entry and
+  // every line a trap writes. Storage the buffer already has is reused.
+  const size_t start = bytes.size();
+  bytes.resize(start + text.size() * 2);
+  char* out = bytes.data() + start;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto unit = static_cast<char32_t>(text[i]);
     if (unit == U'\n') {
@@ -25,6 +27,11 @@ std::string EncodeFileText(std::wstring_view text) {
     }
   }
   bytes.resize(static_cast<size_t>(out - bytes.data()));
+}
+
+std::string EncodeFileText(std::wstring_view text) {
+  std::string bytes;
+  AppendFileBytes(text, bytes);
   return bytes;
 }
 

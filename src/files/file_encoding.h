@@ -8,6 +8,8 @@ namespace vx {
 // Write rule: U+0000..U+00FF as one byte of the same value, every LF as CR LF. A character
 // above U+00FF (a surrogate pair counts as one) is stored as '?', so the line stays whole.
 std::string EncodeFileText(std::wstring_view text);
+// The same bytes appended to `bytes`.
+void AppendFileBytes(std::wstring_view text, std::string& bytes);
 // Text read: each byte as the character of the same value, CR LF as LF, end at the first 0x1A.
 std::wstring DecodeFileText(std::string_view bytes);
 // Tail read: strict UTF-8 when the whole chunk is valid, otherwise the ANSI code page.

@@ -43,13 +43,32 @@ void Notify(std::wstring_view message) {
   if (const FailureNotice notice = failureNotice.load()) notice(message);
 }
 
+// Text as AppendLine stores it: the write rule, and CR LF after a text that does not end in LF.
+void AppendStoredText(std::wstring_view text, std::string& bytes) {
+  AppendFileBytes(text, bytes);
+  if (!text.empty() && text.back() != L'\n') bytes += "\r\r\n";
+}
+
+// An event-log line as stored: timestamp, two spaces, the message, CR LF.
+void AppendEventLineBytes(std::wstring_view timestamp,
+                          std::initializer_list<std::wstring_view> message, std::string& bytes) {
+  AppendFileBytes(timestamp, bytes);
+  bytes += "  ";
+  for (const std::wstring_view piece : message) AppendFileBytes(piece, bytes);
+  bytes += "\r\r\n";
+}
+
+// One open-append-close under FileLock.
+bool AppendBytes(const std::wstring& path, std::string_view bytes) {
+  std::lock_guard<std::mutex> hold(FileLock);
+  return platform::AppendToFile(path, bytes);
+}
+
 }  // namespace
 
-std::wstring FormatTimestamp() {
-  // "%04u-%02u-%02u %02u:%02u:%02u.%03u", written out: it is taken twice per trap.
+void AppendTimestamp(std::wstring& text) {
+  // "%04u-%02u-%02u %02u:%02u:%02u.%03u", written out: it is taken for every trap.
   const platform::LocalTime now = platform::LocalTimeNow();
-  std::wstring text;
-  text.reserve(23);
   AppendFixedWidthDecimal(now.year % 10000, 4, text);
   text.push_back(L'-');
   AppendFixedWidthDecimal(now.month, 2, text);
@@ -63,25 +82,27 @@ std::wstring FormatTimestamp() {
   AppendFixedWidthDecimal(now.second, 2, text);
   text.push_back(L'.');
   AppendFixedWidthDecimal(now.milliseconds, 3, text);
+}
+
+std::wstring FormatTimestamp() {
+  std::wstring text;
+  text.reserve(kTimestampLength);
+  AppendTimestamp(text);
   return text;
 }
 
 bool AppendLine(const std::wstring& path, std::wstring_view text) {
-  std::string bytes = EncodeFileText(text);
-  if (!text.empty() && text.back() != L'\n') bytes += "\r\r\n";
-  std::lock_guard<std::mutex> hold(FileLock);
-  return platform::AppendToFile(path, bytes);
+  std::string bytes;
+  AppendStoredText(text, bytes);
+  return AppendBytes(path, bytes);
 }
 
 void SetEventLogPath(std::wstring path) { eventLogPath = std::move(path); }
 
 void LogEvent(std::wstring_view message) {
-  std::wstring line = FormatTimestamp();
-  line.reserve(line.size() + 2 + message.size() + 2);
-  line += L"  ";
-  line += message;
-  line += L"\r\n";
-  if (eventLogRun.Starts(AppendLine(eventLogPath, line))) Notify(kEventLogFailed);
+  std::string bytes;
+  AppendEventLineBytes(FormatTimestamp(), {message}, bytes);
+  if (eventLogRun.Starts(AppendBytes(eventLogPath, bytes))) Notify(kEventLogFailed);
 }
 
 void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry) {
@@ -90,10 +111,51 @@ void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry
   Notify(kJournalFailed);
 }
 
-bool CreateTextFileIfMissing(const std::wstring& path) {
-  std::lock_guard<std::mutex> hold(FileLock);
-  return platform::AppendToFile(path, {});
+void ClearAppendBatch(AppendBatch& batch) {
+  batch.bytes.clear();
+  batch.ends.clear();
+  batch.stored.clear();
 }
+
+void AddText(AppendBatch& batch, std::wstring_view text) {
+  AppendStoredText(text, batch.bytes);
+  batch.ends.push_back(batch.bytes.size());
+}
+
+void AddEventLine(AppendBatch& batch, std::wstring_view timestamp,
+                  std::initializer_list<std::wstring_view> message) {
+  AppendEventLineBytes(timestamp, message, batch.bytes);
+  batch.ends.push_back(batch.bytes.size());
+}
+
+void AppendBatchTo(const std::wstring& path, AppendBatch& batch) {
+  const bool whole = AppendBytes(path, batch.bytes);
+  batch.stored.assign(batch.ends.size(), whole ? 1 : 0);
+  if (whole) return;
+  // The failed append was cut back; one append per text, as they would have come one by one,
+  // keeps each that fits (a disk that fills up) and only those.
+  const std::string_view bytes(batch.bytes);
+  size_t start = 0;
+  for (size_t i = 0; i < batch.ends.size(); ++i) {
+    batch.stored[i] = AppendBytes(path, bytes.substr(start, batch.ends[i] - start)) ? 1 : 0;
+    start = batch.ends[i];
+  }
+}
+
+void AppendEventLines(AppendBatch& lines) {
+  AppendBatchTo(eventLogPath, lines);
+  for (const char stored : lines.stored) {
+    if (eventLogRun.Starts(stored != 0)) Notify(kEventLogFailed);
+  }
+}
+
+void NoteJournalEntryResult(bool stored, AppendBatch& lines, std::wstring_view timestamp) {
+  if (!journalRun.Starts(stored)) return;
+  AddEventLine(lines, timestamp, {kJournalFailed});
+  Notify(kJournalFailed);
+}
+
+bool CreateTextFileIfMissing(const std::wstring& path) { return AppendBytes(path, {}); }
 
 void SetFailureNotice(FailureNotice notice) { failureNotice.store(notice); }
 

@@ -1,14 +1,20 @@
 // The program's only way to touch SNMP.txt, log.txt and config.xml. Every call is synchronous;
 // each takes FileLock for its own open-transfer-close. An append is whole or not at all.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
-// "YYYY-MM-DD hh:mm:ss.mmm" of the local time: always 23 characters.
+// "YYYY-MM-DD hh:mm:ss.mmm" of the local time: always kTimestampLength characters.
+inline constexpr size_t kTimestampLength = 23;
 std::wstring FormatTimestamp();
+// The same text appended to out.
+void AppendTimestamp(std::wstring& out);
 // Appends text, and CR LF after it unless it is empty or already ends in LF; false (and the
 // file as it was) when it cannot be opened or written whole.
 bool AppendLine(const std::wstring& path, std::wstring_view text);
@@ -28,6 +34,33 @@ void ClearFile(const std::wstring& path);
 // Replaces the file's content with text (write rule applied); false unless it was opened and
 // all of it written. SaveConfig logs "Config saved." only when this is true.
 bool ReplaceTextFile(const std::wstring& path, std::wstring_view text);
+
+// Texts gathered for one append to one file: their bytes as stored, where each ends, and, once
+// appended, which of them are in the file. Cleared batches keep their storage, so one batch
+// reused for every append stops allocating once it has grown.
+struct AppendBatch {
+  std::string bytes;
+  std::vector<size_t> ends;  // the end of each text in bytes
+  std::vector<char> stored;  // set by AppendBatchTo: non-zero for each text that is in the file
+};
+void ClearAppendBatch(AppendBatch& batch);
+// Adds text as AppendLine writes it.
+void AddText(AppendBatch& batch, std::wstring_view text);
+// Adds one event-log line as LogEvent writes it, stamped with timestamp; the message is its
+// pieces one after the other.
+void AddEventLine(AppendBatch& batch, std::wstring_view timestamp,
+                  std::initializer_list<std::wstring_view> message);
+// Appends all texts of the batch with one open-append-close under FileLock. When that fails
+// (and leaves nothing) each text is appended once more on its own, so that each one ends up in
+// the file exactly when an AppendLine of its own would have put it there.
+void AppendBatchTo(const std::wstring& path, AppendBatch& batch);
+// A batch of event-log lines appended to the event-log path; its failures are told as
+// LogEvent's are (one notice per run).
+void AppendEventLines(AppendBatch& lines);
+// The result of one journal entry of an appended batch, taken in entry order: a failure that
+// starts a run adds the journal's failure line to lines, stamped with timestamp, where the
+// entry's own lines go, and is told through the failure notice (see AppendJournalEntry).
+void NoteJournalEntryResult(bool stored, AppendBatch& lines, std::wstring_view timestamp);
 
 // Where a program with a console also shows the failures that the event log may be unable to
 // hold: the journal's, and the event log's own (a run of them once, as for the journal). None

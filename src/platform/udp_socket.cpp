@@ -18,6 +18,31 @@ bool ParseIpv4(std::wstring_view text, uint32_t& address) {
   return InetPtonIpv4(narrow, address);
 }
 
+std::wstring Ipv4ToText(uint32_t address) {
+  std::wstring text;
+  AppendIpv4Text(address, text);
+  return text;
+}
+
+DatagramBatch MakeDatagramBatch(size_t capacity, size_t slotSize) {
+  DatagramBatch batch;
+  batch.capacity = std::clamp<size_t>(capacity, 1, kMaxBatchDatagrams);
+  batch.slotSize = slotSize;
+  // Uninitialised on purpose: see DatagramBatch.
+  batch.slots = std::make_unique_for_overwrite<uint8_t[]>(batch.capacity * slotSize);
+  batch.datagrams.reserve(batch.capacity);
+  return batch;
+}
+
+ReceiveResult ReceiveDatagramBatch(UdpSocket socket, DatagramBatch& batch) {
+  batch.datagrams.clear();
+  const ReceiveResult first = ReceiveDatagram(socket, batch.slots.get(), batch.slotSize);
+  if (first.status != ReceiveStatus::kDatagram) return first;
+  batch.datagrams.push_back({batch.slots.get(), first.length, first.sender});
+  if (batch.capacity > 1) TakeQueuedDatagrams(socket, batch);
+  return first;
+}
+
 void CloseUdpSocket(UdpSocket socket) {
   InterruptUdpSocket(socket);
   ReleaseUdpSocket(socket);

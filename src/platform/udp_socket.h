@@ -3,9 +3,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx::platform {
 
@@ -73,11 +75,45 @@ struct ReceiveResult {
 
 // Blocks until a datagram arrives or the socket is closed; never writes past capacity.
 ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity);
+
+// The most datagrams one ReceiveDatagramBatch takes.
+inline constexpr size_t kMaxBatchDatagrams = 256;
+
+struct BatchedDatagram {
+  const uint8_t* data = nullptr;  // in one of the batch's slots
+  size_t length = 0;
+  Ipv4Endpoint sender;
+};
+
+// Room for the datagrams that one receive takes: `capacity` slots of `slotSize` bytes each, in
+// one block allocated when the batch is made and reused by every receive. The block is not
+// written when it is made, so the system backs only what datagrams have filled: with small
+// traps a page or two per slot, whatever the slot size.
+struct DatagramBatch {
+  size_t capacity = 0;
+  size_t slotSize = 0;
+  std::unique_ptr<uint8_t[]> slots;
+  std::vector<BatchedDatagram> datagrams;  // those of the last receive, in arrival order
+};
+// capacity is kept within 1 to kMaxBatchDatagrams.
+DatagramBatch MakeDatagramBatch(size_t capacity, size_t slotSize);
+
+// Blocks as ReceiveDatagram does until a datagram arrives or the socket is closed; then takes,
+// without waiting, what else the socket holds already, until the batch is full or nothing more
+// waits (Linux: recvmmsg with MSG_DONTWAIT; Windows: recvfrom while FIONREAD or a poll that does
+// not wait says that a datagram is there). The result is the blocking receive's; with kDatagram
+// the batch holds at least that first datagram. A later datagram too long for its slot is
+// dropped; any other failure after the first datagram ends the batch and is left to the next
+// receive.
+ReceiveResult ReceiveDatagramBatch(UdpSocket socket, DatagramBatch& batch);
+
 // Sends one datagram (length 0 allowed); false when the send reports an error.
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to);
 
 // Dotted decimal ("192.0.2.10"); empty when the conversion fails.
 std::wstring Ipv4ToText(uint32_t address);
+// The same text appended to out (nothing when the conversion fails).
+void AppendIpv4Text(uint32_t address, std::wstring& out);
 // Reads dotted decimal text as the system's inet_pton does, after converting the text (up to
 // its first NUL) to the ANSI code page. False for anything else (names, IPv6, empty text).
 bool ParseIpv4(std::wstring_view text, uint32_t& address);

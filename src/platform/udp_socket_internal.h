@@ -6,10 +6,15 @@
 
 namespace vx::platform {
 
+struct DatagramBatch;  // of udp_socket.h, which cannot be included here: it is this file's user
+
 // The system's inet_pton for AF_INET on NUL-terminated narrow text; true only for its result 1.
 bool InetPtonIpv4(const std::string& text, uint32_t& address);
 // The IPv4 addresses assigned to this host's interfaces, whether they are up or not; false
 // when the list cannot be read.
 bool InterfaceAddresses(std::vector<uint32_t>& addresses);
+// Adds to the batch, without waiting, the datagrams the socket (a UdpSocket) already holds,
+// until the batch is full or none waits.
+void TakeQueuedDatagrams(std::uintptr_t socket, DatagramBatch& batch);
 
 }  // namespace vx::platform

@@ -1,6 +1,4 @@
 // The thread on UDP 161: notes in the event log that a datagram came, and from where.
-#include <array>
-
 #include "files/text_files.h"
 #include "server/receive_loop.h"
 #include "server/server_internal.h"
@@ -16,12 +14,14 @@ constexpr size_t kAgentBufferSize = 4096;
 void AgentPortListener(unsigned run) {
   LogEvent(L"Listener thread started (UDP 161).");
   {
-    std::array<uint8_t, kAgentBufferSize> buffer;
-    RunReceiveLoop(
-        agentSocket, buffer.data(), buffer.size(), run,
-        [](const uint8_t*, size_t, platform::Ipv4Endpoint sender) {
-          LogEvent(L"Datagram on UDP 161 from " + platform::Ipv4ToText(sender.address) + L".");
-        });
+    // One datagram at a time: what comes here is only noted.
+    platform::DatagramBatch batch = platform::MakeDatagramBatch(1, kAgentBufferSize);
+    RunReceiveLoop(agentSocket, batch, run, [](const platform::DatagramBatch& received) {
+      for (const platform::BatchedDatagram& datagram : received.datagrams) {
+        LogEvent(L"Datagram on UDP 161 from " + platform::Ipv4ToText(datagram.sender.address) +
+                 L".");
+      }
+    });
   }
   LogEvent(L"Listener thread stopped (UDP 161).");
 }

@@ -5,16 +5,15 @@
 
 namespace vx {
 
-void RunReceiveLoop(const std::atomic<platform::UdpSocket>& socket, uint8_t* buffer,
-                    size_t capacity, unsigned run, const DatagramHandler& handle) {
+void RunReceiveLoop(const std::atomic<platform::UdpSocket>& socket, platform::DatagramBatch& batch,
+                    unsigned run, const BatchHandler& handle) {
   using platform::ReceiveStatus;
   while (KeepRunning(run)) {
-    const platform::ReceiveResult result =
-        platform::ReceiveDatagram(socket.load(), buffer, capacity);
+    const platform::ReceiveResult result = platform::ReceiveDatagramBatch(socket.load(), batch);
     if (result.status == ReceiveStatus::kDatagram) {
       // An empty result after the stop began is the wake-up of the stop, not a datagram.
       if (result.length == 0 && !KeepRunning(run)) break;
-      handle(buffer, result.length, result.sender);
+      handle(batch);
       continue;
     }
     if (result.status == ReceiveStatus::kStopped || !KeepRunning(run)) break;

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "config/forwarding_settings.h"
+#include "files/text_files.h"
 #include "platform/udp_socket.h"
 #include "server/server.h"
 
@@ -28,14 +31,20 @@ uint16_t AgentPort();
 extern std::atomic<unsigned> serverRun;
 inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load() == run; }
 
-void SetLastTrapSource(std::wstring source);
+void SetLastTrapSource(std::wstring_view source);
+
+// The most datagrams the trap receiver takes and handles together.
+inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 
 // The thread bodies; each returns when the server stops.
 void TrapReceiver(unsigned run);
 void AgentPortListener(unsigned run);
 
 // Relays one received datagram, unchanged, to the forwarding target when forwarding is on.
-void ForwardTrap(const uint8_t* data, size_t length);
+// settings is the caller's copy of the forwarding settings, refreshed by every call (its storage
+// is reused); what the forwarder has to say is added to log, stamped with timestamp.
+void ForwardTrap(const uint8_t* data, size_t length, ForwardingTarget& settings, AppendBatch& log,
+                 std::wstring_view timestamp);
 // Forgets what the forwarder has reported, then writes the loop warning once if the current
 // settings forward to this host's own trap port. Called by every server start.
 void CheckForwardingAtStart();

@@ -30,12 +30,10 @@ std::wstring CopyLastTrapSource() {
   return lastTrapSource;
 }
 
-void SetLastTrapSource(std::wstring source) {
-  // The old text is released after the lock, so the lock covers only the swap.
-  {
-    const std::lock_guard<std::mutex> guard(LastTrapLock);
-    lastTrapSource.swap(source);
-  }
+void SetLastTrapSource(std::wstring_view source) {
+  // Copied into the storage the text already has: a few characters, nothing allocated.
+  const std::lock_guard<std::mutex> guard(LastTrapLock);
+  lastTrapSource.assign(source);
 }
 
 bool AgentSocketValid() { return agentSocket.load() != platform::kInvalidSocket; }

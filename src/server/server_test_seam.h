@@ -1,5 +1,6 @@
-// For tests only: the program itself always uses UDP 162 and 161.
+// For tests only: the program itself always uses UDP 162 and 161 and is never held.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vx {
@@ -10,5 +11,18 @@ void SetServerPortsForTest(uint16_t trapPort, uint16_t agentPort);
 // forwarding attempt) since the process started: lets a test change the settings only once
 // the datagrams before the change are done with.
 uint64_t HandledTrapCountForTest();
+// How many batches it has handled to the end since the process started.
+uint64_t HandledTrapBatchCountForTest();
+
+// Holds the trap receiver where it has begun handling `datagramsBegun` datagrams since its
+// server start: before its next receive (0: before the first), or between two datagrams of a
+// batch, where it looks at `running`. It waits there until the hold is moved or lifted, or the
+// server stops. So a test can queue a burst that the receiver then takes in batches, or begin a
+// stop in the middle of a batch. kNoTrapReceiverHold lifts the hold.
+inline constexpr size_t kNoTrapReceiverHold = SIZE_MAX;
+void HoldTrapReceiverForTest(size_t datagramsBegun);
+// The count at which the trap receiver waits at the hold now; kNoTrapReceiverHold when it does
+// not wait.
+size_t TrapReceiverHeldAtForTest();
 
 }  // namespace vx

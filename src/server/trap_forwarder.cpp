@@ -37,26 +37,26 @@ std::wstring LoopSkippedMessage(Ipv4Endpoint destination) {
          L":" + std::to_wstring(destination.port) + L") is skipped: it would loop.";
 }
 
-// True when the destination loops; the first time in a row it writes the warning.
-bool SkipLoopingDestination(Ipv4Endpoint destination) {
+// Whether the destination loops, and whether this is the first time in a row, when the
+// warning is due.
+struct LoopCheck {
   bool loops = false;
   bool report = false;
-  {
-    const std::lock_guard<std::mutex> guard(loopGuard.lock);
-    const bool same = loopGuard.known && loopGuard.destination.address == destination.address &&
-                      loopGuard.destination.port == destination.port;
-    if (!same) {
-      loopGuard.known = true;
-      loopGuard.destination = destination;
-      loopGuard.loops = IsOwnTrapPort(destination);
-      loopGuard.reported = false;
-    }
-    loops = loopGuard.loops;
-    report = loops && !loopGuard.reported;
-    if (loops) loopGuard.reported = true;
+};
+
+LoopCheck CheckLoopingDestination(Ipv4Endpoint destination) {
+  const std::lock_guard<std::mutex> guard(loopGuard.lock);
+  const bool same = loopGuard.known && loopGuard.destination.address == destination.address &&
+                    loopGuard.destination.port == destination.port;
+  if (!same) {
+    loopGuard.known = true;
+    loopGuard.destination = destination;
+    loopGuard.loops = IsOwnTrapPort(destination);
+    loopGuard.reported = false;
   }
-  if (report) LogEvent(LoopSkippedMessage(destination));
-  return loops;
+  const LoopCheck check{loopGuard.loops, loopGuard.loops && !loopGuard.reported};
+  if (check.loops) loopGuard.reported = true;
+  return check;
 }
 
 // Forwarding is off or impossible: a looping destination met afterwards is reported again.
@@ -65,26 +65,32 @@ void NoteNotForwarding() {
   loopGuard.reported = false;
 }
 
-// The destination of the current settings; false when the address is not dotted IPv4.
-bool CurrentDestination(Ipv4Endpoint& destination) {
-  const ForwardingTarget target = CopyForwardingTarget();
+// The destination of the settings; false when the address is not dotted IPv4.
+bool DestinationOf(const ForwardingTarget& target, Ipv4Endpoint& destination) {
   destination.port = static_cast<uint16_t>(static_cast<uint32_t>(target.port) & 0xFFFFu);
   return platform::ParseIpv4(target.ip, destination.address);
 }
 
 }  // namespace
 
-void ForwardTrap(const uint8_t* data, size_t length) {
+void ForwardTrap(const uint8_t* data, size_t length, ForwardingTarget& settings, AppendBatch& log,
+                 std::wstring_view timestamp) {
   const platform::UdpSocket socket = forwardSocket.load();
   Ipv4Endpoint destination;
-  if (!forwardingEnabled.load() || socket == platform::kInvalidSocket ||
-      !CurrentDestination(destination)) {
+  if (!forwardingEnabled.load() || socket == platform::kInvalidSocket) {
     NoteNotForwarding();
     return;
   }
-  if (SkipLoopingDestination(destination)) return;
+  CopyForwardingTarget(settings);
+  if (!DestinationOf(settings, destination)) {
+    NoteNotForwarding();
+    return;
+  }
+  const LoopCheck loop = CheckLoopingDestination(destination);
+  if (loop.report) AddEventLine(log, timestamp, {LoopSkippedMessage(destination)});
+  if (loop.loops) return;
   if (!platform::SendDatagram(socket, data, length, destination)) {
-    LogEvent(L"Forwarding failed (sendto error).");
+    AddEventLine(log, timestamp, {L"Forwarding failed (sendto error)."});
   }
 }
 
@@ -95,8 +101,9 @@ void CheckForwardingAtStart() {
     loopGuard.reported = false;
   }
   Ipv4Endpoint destination;
-  if (forwardingEnabled.load() && CurrentDestination(destination)) {
-    SkipLoopingDestination(destination);
+  if (forwardingEnabled.load() && DestinationOf(CopyForwardingTarget(), destination) &&
+      CheckLoopingDestination(destination).report) {
+    LogEvent(LoopSkippedMessage(destination));
   }
 }
 

@@ -1,9 +1,20 @@
-// The thread that receives traps on UDP 162: journal entry, event-log line, forwarding.
-#include <array>
+// The thread that receives traps on UDP 162: journal entries, event-log lines, forwarding.
+//
+// It takes what the socket has queued in batches: the first datagram blocking, then without
+// waiting whatever else is there already, up to kTrapBatchSize (a lone trap is thus handled at
+// once). A batch costs one open-append-close of SNMP.txt and one of log.txt, not two per
+// datagram, and leaves the files as handling its datagrams one at a time would: the entries in
+// arrival order, each stamped with the moment its handling began; then the datagrams forwarded
+// in that order; then the event-log lines, each datagram's "Trap received" line followed by
+// whatever its journal entry and its forwarding had to say.
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "common/decimal.h"
 #include "files/text_files.h"
 #include "platform/clock.h"
 #include "server/receive_loop.h"
@@ -18,38 +29,117 @@ namespace {
 std::wstring journalPath;
 
 std::atomic<uint64_t> handledTraps{0};
+std::atomic<uint64_t> handledBatches{0};
 
 // Every UDP payload over IPv4 fits.
 constexpr size_t kTrapBufferSize = 65535;
 
-// The records list and the entry text live as long as the thread, so that their storage is
-// reused from one datagram to the next.
-struct TrapScratch {
-  std::vector<VarbindRecord> records;
-  std::wstring entry;
+// Where a test holds the receiver (a count of datagrams begun in the run), if anywhere.
+std::atomic<size_t> holdAt{kNoTrapReceiverHold};
+std::atomic<size_t> heldAt{kNoTrapReceiverHold};
+
+// The two texts of one datagram that its entry and its lines share, in TrapScratch::labels:
+// its timestamp, then its sender's address.
+struct DatagramLabel {
+  size_t start = 0;
+  size_t senderLength = 0;
 };
 
-void HandleTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint sender,
-                TrapScratch& scratch) {
-  const std::wstring senderText = platform::Ipv4ToText(sender.address);
+// What the thread composes, kept from one batch to the next so that its storage is reused: in
+// steady state a datagram allocates nothing.
+struct TrapScratch {
+  VarbindList records;
+  std::wstring entry;
+  std::wstring labels;
+  std::vector<DatagramLabel> labelSpans;
+  AppendBatch journal;
+  AppendBatch log;
+  std::wstring source;
+  ForwardingTarget forwarding;
+};
+
+std::wstring_view TimestampOf(const TrapScratch& scratch, size_t i) {
+  return std::wstring_view(scratch.labels).substr(scratch.labelSpans[i].start, kTimestampLength);
+}
+
+std::wstring_view SenderOf(const TrapScratch& scratch, size_t i) {
+  return std::wstring_view(scratch.labels)
+      .substr(scratch.labelSpans[i].start + kTimestampLength, scratch.labelSpans[i].senderLength);
+}
+
+// Waits while a test holds the receiver at this point (see HoldTrapReceiverForTest). It yields
+// rather than sleeps, so that a benchmark that lets it go does not time a sleep.
+void HoldIfAskedForTest(size_t begun, unsigned run) {
+  if (holdAt.load() != begun) return;
+  heldAt.store(begun);
+  while (holdAt.load() == begun && KeepRunning(run)) std::this_thread::yield();
+  heldAt.store(kNoTrapReceiverHold);
+}
+
+// Composes the journal entries of the batch in arrival order and returns how many datagrams
+// were begun: all of them, unless the stop began meanwhile. Between two datagrams, where a
+// receiver of one datagram at a time looks at `running` again, a stop ends the batch; the
+// datagrams begun are handled to the end.
+size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t& begun,
+                      TrapScratch& scratch) {
+  for (size_t i = 0; i < batch.datagrams.size(); ++i) {
+    if (i > 0) {
+      HoldIfAskedForTest(begun, run);
+      if (!KeepRunning(run)) return i;
+    }
+    ++begun;
+    const platform::BatchedDatagram& datagram = batch.datagrams[i];
+    // The entry's time is the moment its handling began, before decoding.
+    DatagramLabel label{scratch.labels.size(), 0};
+    AppendTimestamp(scratch.labels);
+    platform::AppendIpv4Text(datagram.sender.address, scratch.labels);
+    label.senderLength = scratch.labels.size() - label.start - kTimestampLength;
+    scratch.labelSpans.push_back(label);
+
+    std::wstring& entry = scratch.entry;
+    entry.clear();
+    entry.append(TimestampOf(scratch, i)).append(L"       FROM: ").append(SenderOf(scratch, i));
+    entry.append(L"\r\n");
+    const bool decoded = DecodeTrap(datagram.data, datagram.length, scratch.records);
+    FormatVarbindBlock(scratch.records, decoded, entry);
+    entry.append(L"\r\n");
+    AddText(scratch.journal, entry);
+  }
+  return batch.datagrams.size();
+}
+
+// The state's last trap, as after handling the batch's last datagram: what the Status window
+// shows is a moment, so the earlier datagrams of the batch need not pass through it.
+void RecordLastTrap(const platform::BatchedDatagram& last, std::wstring_view sender,
+                    TrapScratch& scratch) {
   lastTrapTick.exchange(platform::TickCount64());
-  SetLastTrapSource(senderText + L":" + std::to_wstring(sender.port));
+  scratch.source.assign(sender).push_back(L':');
+  AppendUnsignedDecimal(last.sender.port, scratch.source);
+  SetLastTrapSource(scratch.source);
+}
 
-  // The entry's time is the moment handling began, before decoding.
-  std::wstring& entry = scratch.entry;
-  entry.clear();
-  entry += FormatTimestamp();
-  entry += L"       FROM: ";
-  entry += senderText;
-  entry += L"\r\n";
-  const bool decoded = DecodeTrap(data, length, scratch.records);
-  FormatVarbindBlock(scratch.records, decoded, entry);
-  entry += L"\r\n";
-  AppendJournalEntry(journalPath, entry);
+void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& begun,
+                 TrapScratch& scratch) {
+  scratch.labels.clear();
+  scratch.labelSpans.clear();
+  ClearAppendBatch(scratch.journal);
+  ClearAppendBatch(scratch.log);
 
-  LogEvent(L"Trap received (" + senderText + L").");
-  ForwardTrap(data, length);
-  handledTraps.fetch_add(1, std::memory_order_release);
+  const size_t count = ComposeEntries(batch, run, begun, scratch);
+  RecordLastTrap(batch.datagrams[count - 1], SenderOf(scratch, count - 1), scratch);
+  AppendBatchTo(journalPath, scratch.journal);
+
+  for (size_t i = 0; i < count; ++i) {
+    const platform::BatchedDatagram& datagram = batch.datagrams[i];
+    const std::wstring_view timestamp = TimestampOf(scratch, i);
+    NoteJournalEntryResult(scratch.journal.stored[i] != 0, scratch.log, timestamp);
+    AddEventLine(scratch.log, timestamp, {L"Trap received (", SenderOf(scratch, i), L")."});
+    // Forwarded whether or not it was decoded, and after its journal entry is on disk.
+    ForwardTrap(datagram.data, datagram.length, scratch.forwarding, scratch.log, timestamp);
+  }
+  AppendEventLines(scratch.log);
+  handledTraps.fetch_add(count, std::memory_order_release);
+  handledBatches.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -58,16 +148,24 @@ void SetJournalPath(std::wstring path) { journalPath = std::move(path); }
 
 uint64_t HandledTrapCountForTest() { return handledTraps.load(std::memory_order_acquire); }
 
+uint64_t HandledTrapBatchCountForTest() { return handledBatches.load(std::memory_order_acquire); }
+
+void HoldTrapReceiverForTest(size_t datagramsBegun) { holdAt.store(datagramsBegun); }
+
+size_t TrapReceiverHeldAtForTest() { return heldAt.load(); }
+
 void TrapReceiver(unsigned run) {
   LogEvent(L"Trap thread started (UDP 162).");
   {
-    // Allocated once per thread and reused for every datagram.
-    std::array<uint8_t, kTrapBufferSize> buffer;
+    size_t begun = 0;  // datagrams whose handling began in this run
+    HoldIfAskedForTest(begun, run);
+    // Allocated once per thread and reused for every batch.
+    platform::DatagramBatch batch = platform::MakeDatagramBatch(kTrapBatchSize, kTrapBufferSize);
     TrapScratch scratch;
-    RunReceiveLoop(trapSocket, buffer.data(), buffer.size(), run,
-                   [&scratch](const uint8_t* data, size_t length, platform::Ipv4Endpoint sender) {
-                     HandleTrap(data, length, sender, scratch);
-                   });
+    RunReceiveLoop(trapSocket, batch, run, [&](const platform::DatagramBatch& received) {
+      HandleBatch(received, run, begun, scratch);
+      HoldIfAskedForTest(begun, run);
+    });
   }
   LogEvent(L"Trap thread stopped.");
 }

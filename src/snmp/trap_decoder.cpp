@@ -1,6 +1,7 @@
 #include "snmp/trap_decoder.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/decimal.h"
@@ -62,14 +63,12 @@ bool DecodeBinding(const uint8_t* data, const BerHeader& binding, VarbindRecord&
   return true;
 }
 
-}  // namespace
-
-bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records) {
+// Decodes into the records from the first on and returns how many it filled. Records already
+// in the list are overwritten in place (their strings keep their storage); those after the
+// count are left as they are.
+size_t DecodeInto(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records) {
   const auto list = FindBindingList(data, length);
-  if (!list || list->length == 0) {
-    records.clear();
-    return false;
-  }
+  if (!list || list->length == 0) return 0;
   // A fresh list is sized once, by a count of the bindings' headers, instead of growing.
   if (records.capacity() == 0) {
     size_t bindings = 0;
@@ -80,8 +79,6 @@ bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& 
     }
     records.reserve(bindings);
   }
-  // Records already in the list are overwritten in place (their strings keep their storage);
-  // the surplus is dropped at the end.
   size_t used = 0;
   size_t position = list->valueStart;
   while (position < list->valueEnd) {
@@ -94,12 +91,10 @@ bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& 
     }
     position = binding->valueEnd;
   }
-  records.resize(used);
-  return used != 0;
+  return used;
 }
 
-void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
-                        std::wstring& out) {
+void FormatBlock(std::span<const VarbindRecord> records, bool decoded, std::wstring& out) {
   if (!decoded) {
     out.append(L"DECODED VARBINDS: (not decoded)\r\n"sv);
     return;
@@ -121,9 +116,30 @@ void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
   }
 }
 
+}  // namespace
+
+bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records) {
+  records.resize(DecodeInto(data, length, records));  // the surplus is dropped
+  return !records.empty();
+}
+
+bool DecodeTrap(const uint8_t* data, size_t length, VarbindList& list) {
+  list.count = DecodeInto(data, length, list.records);
+  return list.count != 0;
+}
+
+void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
+                        std::wstring& out) {
+  FormatBlock(records, decoded, out);
+}
+
+void FormatVarbindBlock(const VarbindList& list, bool decoded, std::wstring& out) {
+  FormatBlock(std::span(list.records).first(list.count), decoded, out);
+}
+
 std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded) {
   std::wstring block;
-  FormatVarbindBlock(records, decoded, block);
+  FormatBlock(records, decoded, block);
   return block;
 }
 

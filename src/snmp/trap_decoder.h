@@ -21,11 +21,24 @@ struct VarbindRecord {
 // the list already holds is reused, so a caller that keeps one list saves allocations.
 bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records);
 
+// A records list for a caller that decodes one datagram after another: the first `count`
+// records are the bindings of the last datagram; those after them are kept for their storage
+// alone, which the next DecodeTrap reuses. So a datagram of many bindings that follows one of
+// few allocates nothing, where a list cut to the few would allocate again.
+struct VarbindList {
+  std::vector<VarbindRecord> records;
+  size_t count = 0;
+};
+// DecodeTrap into the list; true exactly when count is at least 1.
+bool DecodeTrap(const uint8_t* data, size_t length, VarbindList& list);
+
 // The varbind block: one "---> [N] ..." line per record when decoded, else the single line
 // "DECODED VARBINDS: (not decoded)"; each line ends in CR LF.
 std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded);
 
 // The same block appended to out.
 void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded, std::wstring& out);
+// The block of the list's first `count` records appended to out.
+void FormatVarbindBlock(const VarbindList& list, bool decoded, std::wstring& out);
 
 }  // namespace vx

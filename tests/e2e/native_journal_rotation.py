@@ -90,7 +90,9 @@ class RotatedWhileTrapsArrive(unittest.TestCase):
         """Sends TRAPS distinct traps while calling rotate() at random moments; returns the
         number of rotations once every trap is logged and the program stopped."""
         self.program.start()
+        # Both threads' first lines come before the traps' (a slow build may start one late).
         self.program.wait_for_log("Trap thread started (UDP 162).")
+        self.program.wait_for_log("Listener thread started (UDP 161).")
         # The sender's look at the files and a rotation do not overlap (the files move).
         files_moving = threading.Lock()
         failures = []

@@ -128,6 +128,22 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(
             self, log, [RECEIVED] * len(cases) + ["Datagram on UDP 161 from 127.0.0.1."] * 2)
 
+    def test_bursts_are_written_and_forwarded_as_one_at_a_time(self):
+        # What the receiver takes in batches: every entry, byte for byte, and every line in the
+        # order sent, and the copies forwarded unchanged in that order.
+        listener = traffic.burst_listener()
+        self.addCleanup(listener.close)
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        payloads, blocks = traffic.burst(self.datagrams)
+        traffic.send_in_bursts(payloads, lambda: self.program.log().count(RECEIVED))
+        forwarded = [listener.recvfrom(65536)[0] for _ in payloads]
+        self.wait_for_traps(len(payloads))
+        log = self.stop("Config loaded.")
+        self.assertEqual(forwarded, payloads)
+        traffic.assert_journal_bytes(self, self.program.journal_path,
+                                     [("127.0.0.1", block) for block in blocks])
+        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
+
     def test_snmp_get_on_the_agent_port_gets_no_answer(self):
         self.start()
         result = traffic.run_snmp(["snmpget", "-v", "2c", "-c", "public", "-r", "1", "-t", "1",
@@ -161,6 +177,7 @@ class HeadlessServer(unittest.TestCase):
         self.start(traffic.forwarding_config("127.0.0.1", f"\u00a0{port}"))
         e2e.send_udp(b"relayed")
         self.assertEqual(listener.recvfrom(100)[0], b"relayed")
+        self.wait_for_traps(1)  # the log line follows the forwarding
         log = self.stop("Config loaded.")
         traffic.assert_server_run(self, log, [RECEIVED])
         self.assertIn(f"<forwardingPort>{port}</forwardingPort>".encode(),
@@ -186,6 +203,8 @@ class HeadlessServer(unittest.TestCase):
         forwarded = [listener.recvfrom(100)[0].decode() for _ in range(2 * per_sender)]
         for thread in threads:
             thread.join()
+        e2e.wait_for(lambda: sum(line.startswith("Trap received (") for line in self.program.log())
+                     == 2 * per_sender, what="the log lines, which follow the forwarding")
         log = self.stop("Config loaded.")
         sender_of = {"A": "127.0.0.2", "B": "127.0.0.3"}
         for tag in "AB":
@@ -226,6 +245,7 @@ class HeadlessServer(unittest.TestCase):
         self.start(traffic.forwarding_config(traffic.OWN_ADDRESS, listener.getsockname()[1]))
         e2e.send_udp(b"relayed")
         self.assertEqual(listener.recvfrom(100)[0], b"relayed")
+        self.wait_for_traps(1)
         log = self.stop("Config loaded.")
         traffic.assert_server_run(self, log, [RECEIVED])
 
@@ -405,7 +425,7 @@ class HeadlessServer(unittest.TestCase):
         self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
 
         def handled(*labels_or_args):
-            # The forwarded copy leaves after the journal entry and the log line are done.
+            # The forwarded copy leaves once the journal entry is done; its log line follows.
             for item in labels_or_args:
                 if isinstance(item, str):
                     e2e.send_udp(self.datagrams[item])
@@ -415,6 +435,7 @@ class HeadlessServer(unittest.TestCase):
                 listener.recvfrom(65536)
 
         handled("v2c-coldStart-minimal")
+        self.wait_for_traps(1)
         filler = e2e.fill_file_system(self.program.data_dir)
         # An entry longer than a page can never fit in what is left of SNMP.txt's last one.
         big = ["snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "0",

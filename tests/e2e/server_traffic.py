@@ -135,6 +135,40 @@ def assert_journal_bytes(test, path, expected_entries):
     test.assertRegex(data, re.compile(b"\\A" + pattern + b"\\Z", re.S))
 
 
+def burst(datagrams, count=300):
+    """count payloads for a burst: the real traps and the inform of BLOCKS in turn, every fifth a
+    short text that does not decode; and the varbind block that each one's entry must hold."""
+    labels = list(BLOCKS)
+    payloads, blocks = [], []
+    for i in range(count):
+        if i % 5 == 4:
+            payloads.append(b"burst datagram %d" % i)
+            blocks.append(NOT_DECODED)
+        else:
+            label = labels[i % len(labels)]
+            payloads.append(datagrams[label])
+            blocks.append(BLOCKS[label])
+    return payloads, blocks
+
+
+def send_in_bursts(payloads, handled, size=100, timeout=60):
+    """Sends the payloads from one socket to UDP 162, `size` of them at a time without a pause,
+    each burst once handled() counts all that came before it: the receiver finds them queued
+    and takes them in batches, and the queue never holds more than one burst."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        for start in range(0, len(payloads), size):
+            e2e.wait_for(lambda: handled() >= start, timeout, what=f"{start} datagrams handled")
+            for payload in payloads[start:start + size]:
+                sender.sendto(payload, ("127.0.0.1", 162))
+
+
+def burst_listener():
+    """A forwarding target whose queue holds every copy of a burst until the test reads them."""
+    listener = e2e.udp_listener(timeout=20)
+    listener.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 8 << 20)
+    return listener
+
+
 def forwarding_config(ip, port, enabled=1):
     """config.xml with forwarding to ip:port (on unless enabled is 0), stored as the program
     stores text: one byte per character."""

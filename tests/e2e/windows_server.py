@@ -97,6 +97,8 @@ class WindowsServer(unittest.TestCase):
             expected_entries.append(("127.0.0.1", traffic.NOT_DECODED))
             received += 1
 
+        # Each log line follows its datagram's forwarding.
+        self.wait_for_log(session, RECEIVED, count=received)
         # UDP 161: noted; a datagram too long for its buffer is dropped without a word.
         e2e.send_udp(b"get", port=161)
         self.wait_for_log(session, NOTED)
@@ -107,6 +109,25 @@ class WindowsServer(unittest.TestCase):
         log = self.close(session, "Config loaded.")
         traffic.assert_journal_bytes(self, session.journal_path, expected_entries)
         traffic.assert_server_run(self, log, [RECEIVED] * received + [NOTED] * 2)
+
+    def test_bursts_are_written_and_forwarded_as_one_at_a_time(self):
+        # What the receiver takes in batches: every entry, byte for byte, and every line in the
+        # order sent, and the copies forwarded unchanged in that order.
+        listener = traffic.burst_listener()
+        self.addCleanup(listener.close)
+        session = self.open_session(
+            "server-bursts", traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        payloads, blocks = traffic.burst(e2e.load_datagrams())
+        traffic.send_in_bursts(payloads, lambda: self.log(session).count(RECEIVED))
+        forwarded = [listener.recvfrom(65536)[0] for _ in payloads]
+        self.wait_for_log(session, RECEIVED, count=len(payloads))
+        log = self.close(session, "Config loaded.")
+        self.assertEqual(forwarded, payloads)
+        traffic.assert_journal_bytes(self, session.journal_path,
+                                     [("127.0.0.1", block) for block in blocks])
+        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
 
     def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
         session = self.open_session("server-loop", traffic.forwarding_config("127.0.0.1", 162))
@@ -267,7 +288,7 @@ class WindowsServer(unittest.TestCase):
         datagrams = e2e.load_datagrams()
 
         def handled(*labels_or_args):
-            # The forwarded copy leaves after the journal entry and the log line are done.
+            # The forwarded copy leaves once the journal entry is done; its log line follows.
             for item in labels_or_args:
                 if isinstance(item, str):
                     e2e.send_udp(datagrams[item])
@@ -277,6 +298,7 @@ class WindowsServer(unittest.TestCase):
                 listener.recvfrom(65536)
 
         handled("v2c-coldStart-minimal")
+        self.wait_for_log(session, RECEIVED)
         filler = e2e.fill_file_system(session.data_dir)
         big = ["snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "0",
                "1.3.6.1.4.1.99999.0.9", "1.3.6.1.4.1.99999.9.1", "s", "x" * 6000]

@@ -184,6 +184,7 @@ TEST_P(ForwardingLoop, IsSkippedWithOneWarning) {
   SetForwardingTarget(L"127.0.0.1", marker.Port());
   ASSERT_TRUE(sender.Send(Bytes("marker"), trapPort_));
   ASSERT_TRUE(marker.WaitForCount(1));
+  ASSERT_TRUE(WaitForTraps(7));
   EXPECT_EQ(test::CountMessagesStartingWith("Trap received ("), 7u);
   EXPECT_EQ(test::JournalEntries().size(), 7u);
   EXPECT_EQ(CountMessage(Warning()), 2u);

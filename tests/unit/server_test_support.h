@@ -104,10 +104,12 @@ struct ReceivedDatagram {
   platform::Ipv4Endpoint sender;
 };
 
-// A loopback listener that collects every datagram on a thread of its own.
+// A loopback listener that collects every datagram on a thread of its own. Its queue holds a
+// whole forwarded batch even while its thread waits for a turn on a busy machine.
 class UdpCollector {
  public:
   UdpCollector() : socket_(HoldPort(0, platform::kLoopbackAddress)) {
+    platform::RequestReceiveBuffer(socket_, size_t{8} << 20);
     thread_ = std::thread([this] { Collect(); });
   }
   ~UdpCollector() {

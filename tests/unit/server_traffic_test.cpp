@@ -59,9 +59,10 @@ TEST_P(TrapDatagrams, AreJournaledLoggedAndForwarded) {
   TestSender sender;
   const uint64_t before = platform::TickCount64();
   ASSERT_TRUE(sender.Send(datagram, trapPort_));
-  // Forwarding comes last: once the copy is there, the journal and the log must be complete.
+  // Forwarding follows the journal entry: once the copy is there, the entry must be complete.
   ASSERT_TRUE(target.WaitForCount(1));
   const std::vector<test::JournalEntry> entries = JournalEntries();
+  ASSERT_TRUE(WaitForTraps(1));  // the log line follows the forwarding
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].sender, "127.0.0.1");
   EXPECT_EQ(entries[0].block, ExpectedBlock(datagram));
@@ -142,6 +143,7 @@ TEST_F(ServerTest, TwoSendersAtOnceGiveWholeEntriesInArrivalOrder) {
     ASSERT_TRUE(sender->Send(Bytes("probe"), trapPort_));
     ASSERT_TRUE(target.WaitForCount(senderOf.size() + 1));
     senderOf[tag] = JournalEntries().back().sender;
+    ASSERT_TRUE(WaitForTraps(senderOf.size()));
   }
   ClearFile(AppPaths.journalPath);
   ClearFile(AppPaths.logPath);
@@ -159,6 +161,8 @@ TEST_F(ServerTest, TwoSendersAtOnceGiveWholeEntriesInArrivalOrder) {
   first.join();
   second.join();
   ASSERT_TRUE(target.WaitForCount(2 + 2 * kPerSender));
+  ASSERT_TRUE(test::WaitUntil(  // the log lines follow the forwarding
+      [] { return test::CountMessagesStartingWith("Trap received (") == size_t{2 * kPerSender}; }));
 
   std::vector<test::ReceivedDatagram> forwarded = target.Received();
   forwarded.erase(forwarded.begin(), forwarded.begin() + 2);  // the probes

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -484,6 +485,26 @@ TEST(DecodeTrapList, HoldsExactlyTheLatestDatagramsRecords) {
                    L"---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.1"}));
   EXPECT_FALSE(DecodeTrap(many.data(), 3, records));
   EXPECT_TRUE(records.empty());
+}
+
+// A list that keeps its surplus records: each datagram's block is the one it gives alone, and
+// the records after the count stay for the next datagram.
+TEST(DecodeTrapList, KeepsTheSurplusButShowsOnlyTheLatestDatagramsRecords) {
+  const auto datagrams = test::LoadRealDatagrams();
+  VarbindList list;
+  size_t kept = 0;
+  for (const char* label : {"v2c-alltypes", "v2c-coldStart-minimal", "v1-coldStart-novarbinds",
+                            "v1-linkDown-ifIndex3", "v2c-alltypes"}) {
+    const Octets& datagram = datagrams.at(label);
+    bool alone = false;
+    const std::wstring expected = DecodeAndFormat(datagram, &alone);
+    EXPECT_EQ(DecodeTrap(datagram.data(), datagram.size(), list), alone) << label;
+    std::wstring block;
+    FormatVarbindBlock(list, alone, block);
+    EXPECT_EQ(block, expected) << label;
+    kept = std::max(kept, list.count);
+    EXPECT_EQ(list.records.size(), kept) << label;
+  }
 }
 
 TEST(FormatVarbindBlock, AppendsToTheCallersText) {

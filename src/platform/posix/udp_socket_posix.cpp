@@ -4,8 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <climits>
-#include <cstring>
 
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -110,6 +110,41 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
   }
 }
 
+void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
+  const size_t wanted = batch.capacity - batch.datagrams.size();
+  if (wanted == 0) return;
+  // The message headers live on the stack: about 24 KiB for the largest batch.
+  std::array<mmsghdr, kMaxBatchDatagrams> messages;
+  std::array<iovec, kMaxBatchDatagrams> pieces;
+  std::array<sockaddr_in, kMaxBatchDatagrams> senders;
+  uint8_t* const firstFree = batch.slots.get() + batch.datagrams.size() * batch.slotSize;
+  for (size_t i = 0; i < wanted; ++i) {
+    pieces[i] = {firstFree + i * batch.slotSize, batch.slotSize};
+    messages[i] = {};
+    messages[i].msg_hdr.msg_name = &senders[i];
+    messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+    messages[i].msg_hdr.msg_iov = &pieces[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
+  int taken = 0;
+  do {
+    taken = ::recvmmsg(Fd(socket), messages.data(), static_cast<unsigned>(wanted),
+                       MSG_DONTWAIT | MSG_TRUNC, nullptr);
+  } while (taken < 0 && errno == EINTR);
+  // None waiting (EAGAIN), or a failure that the next blocking receive meets again.
+  if (taken <= 0) return;
+  for (size_t i = 0; i < static_cast<size_t>(taken); ++i) {
+    const msghdr& header = messages[i].msg_hdr;
+    // Without a sender it is the wake-up of a shutdown, not a datagram.
+    if (header.msg_namelen < sizeof(sockaddr_in)) return;
+    if ((header.msg_flags & MSG_TRUNC) != 0) continue;  // too long for its slot: dropped
+    const sockaddr_in& sender = senders[i];
+    batch.datagrams.push_back({static_cast<const uint8_t*>(pieces[i].iov_base),
+                               messages[i].msg_len,
+                               {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)}});
+  }
+}
+
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
   const sockaddr_in address = ToSockaddr(to);
   const ssize_t sent = ::sendto(Fd(socket), data, length, MSG_NOSIGNAL,
@@ -117,12 +152,13 @@ bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endp
   return sent >= 0;
 }
 
-std::wstring Ipv4ToText(uint32_t address) {
+void AppendIpv4Text(uint32_t address, std::wstring& out) {
   in_addr raw{};
   raw.s_addr = htonl(address);
   char text[64] = {};
-  if (::inet_ntop(AF_INET, &raw, text, sizeof text) == nullptr) return {};
-  return std::wstring(text, text + std::strlen(text));
+  if (::inet_ntop(AF_INET, &raw, text, sizeof text) == nullptr) return;
+  // Character by character: appending the narrow range whole would build a wide copy first.
+  for (const char* c = text; *c != '\0'; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {

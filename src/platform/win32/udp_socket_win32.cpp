@@ -103,6 +103,43 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
   return result;
 }
 
+namespace {
+
+// Whether a datagram waits on the socket, asked without waiting. FIONREAD answers from the
+// bytes queued, which a datagram of no bytes leaves at 0: a poll that does not wait tells that
+// one from none (it costs more, so it is asked only then).
+bool DatagramWaiting(SOCKET socket) {
+  u_long pending = 0;
+  if (::ioctlsocket(socket, FIONREAD, &pending) != 0) return false;
+  if (pending > 0) return true;
+  WSAPOLLFD entry{};
+  entry.fd = socket;
+  entry.events = POLLRDNORM;
+  return ::WSAPoll(&entry, 1, 0) == 1 && (entry.revents & POLLRDNORM) != 0;
+}
+
+}  // namespace
+
+void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
+  const SOCKET handle = Handle(socket);
+  const int size =
+      batch.slotSize > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(batch.slotSize);
+  while (batch.datagrams.size() < batch.capacity && DatagramWaiting(handle)) {
+    uint8_t* const slot = batch.slots.get() + batch.datagrams.size() * batch.slotSize;
+    sockaddr_in sender{};
+    int senderLength = sizeof sender;
+    const int received = ::recvfrom(handle, reinterpret_cast<char*>(slot), size, 0,
+                                    reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    if (received == SOCKET_ERROR) {
+      if (WSAGetLastError() == WSAEMSGSIZE) continue;  // too long for its slot: dropped
+      return;  // would block, or a failure that the next blocking receive meets again
+    }
+    batch.datagrams.push_back({slot,
+                               static_cast<size_t>(received),
+                               {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)}});
+  }
+}
+
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
   if (length > static_cast<size_t>(INT_MAX)) return false;
   const sockaddr_in address = ToSockaddr(to);
@@ -112,12 +149,12 @@ bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endp
   return sent != SOCKET_ERROR;
 }
 
-std::wstring Ipv4ToText(uint32_t address) {
+void AppendIpv4Text(uint32_t address, std::wstring& out) {
   in_addr raw{};
   raw.s_addr = htonl(address);
   wchar_t text[64] = {};
-  if (::InetNtopW(AF_INET, &raw, text, 64) == nullptr) return {};
-  return std::wstring(text);
+  if (::InetNtopW(AF_INET, &raw, text, 64) == nullptr) return;
+  out.append(text);
 }
 
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {

@@ -1,0 +1,358 @@
+// Datagrams that wait in the trap socket's queue are taken and handled in batches. Each burst
+// below is queued while the receiver is held before its first receive, then let go; the files
+// must hold exactly the bytes (timestamps aside) that the same datagrams give when each is sent
+// only once the one before it has been handled, the forwarded copies must be the same, and the
+// last trap must name the same sender.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "files/text_files.h"
+#include "server/server_internal.h"
+#include "server_test_support.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+namespace vx {
+namespace {
+
+using test::Bytes;
+using test::TestSender;
+using test::UdpCollector;
+using Datagrams = std::vector<std::vector<uint8_t>>;
+
+enum class Forwarding { kOff, kToListener, kFailing, kIntoTrapPort };
+enum class JournalFault {
+  kNone,
+  kUnwritable,  // a folder in SNMP.txt's place
+  kFillsUp,     // a file-size limit that the burst reaches, as a disk that fills up (Linux)
+};
+
+struct BurstCase {
+  const char* name;
+  Datagrams datagrams;
+  Forwarding forwarding = Forwarding::kOff;
+  JournalFault fault = JournalFault::kNone;
+};
+
+void PrintTo(const BurstCase& burst, std::ostream* out) { *out << burst.name; }
+
+// n datagrams, every eighth a real trap, the others short texts that do not decode.
+Datagrams Burst(size_t n) {
+  const std::vector<uint8_t> trap = test::TrapDatagram("v2c-linkUp-mibnames");
+  Datagrams datagrams;
+  for (size_t i = 0; i < n; ++i) {
+    datagrams.push_back(i % 8 == 0 ? trap : Bytes("datagram " + std::to_string(i)));
+  }
+  return datagrams;
+}
+
+// Decodable and undecodable, empty and the largest, traps and an inform.
+Datagrams Mixed() {
+  std::vector<uint8_t> largest(65507);
+  for (size_t i = 0; i < largest.size(); ++i) largest[i] = static_cast<uint8_t>(i * 7 + 3);
+  return {test::TrapDatagram("v2c-alltypes"),
+          Bytes("this is not SNMP at all\r\n"),
+          {},
+          test::TrapDatagram("v1-enterpriseSpecific-mixedtypes"),
+          {0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x01, 0x00, 0x00},
+          largest,
+          test::TrapDatagram("v2c-inform-linkDown"),
+          {},
+          test::TrapDatagram("v1-linkDown-ifIndex3")};
+}
+
+// What a run leaves: both files as stored, each timestamp at a line start replaced by "T".
+struct Outcome {
+  std::string journal;
+  std::string log;
+  std::vector<std::vector<uint8_t>> forwarded;
+  std::wstring lastTrapSource;
+  uint64_t batches = 0;
+};
+
+std::string MaskedTimestamps(std::string bytes) {
+  std::string masked;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+    std::string line = bytes.substr(start, end - start);
+    if (line.size() >= kTimestampLength &&
+        std::regex_match(line.substr(0, kTimestampLength), test::TimestampShape())) {
+      line.replace(0, kTimestampLength, "T");
+    }
+    masked += line;
+    start = end;
+  }
+  return masked;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Long enough for loopback datagrams just sent to have reached the trap socket's queue.
+constexpr unsigned kQueueSettleMs = 20;
+
+// The messages of event-log lines whose timestamps are masked.
+std::vector<std::string> MessagesOf(const std::string& maskedLog) {
+  std::vector<std::string> messages;
+  for (size_t start = 0; start < maskedLog.size();) {
+    const size_t end = maskedLog.find("\r\r\n", start);
+    if (end == std::string::npos || maskedLog.compare(start, 3, "T  ") != 0) {
+      ADD_FAILURE() << "not an event-log line: " << maskedLog.substr(start);
+      break;
+    }
+    messages.push_back(maskedLog.substr(start + 3, end - start - 3));
+    start = end + 3;
+  }
+  return messages;
+}
+
+size_t BatchesFor(size_t datagrams) { return (datagrams + kTrapBatchSize - 1) / kTrapBatchSize; }
+
+class BatchTest : public test::ServerTest {
+ protected:
+  // Two senders for both runs, so that the last trap's source names one sender's port.
+  void SetUp() override {
+    ServerTest::SetUp();
+    senderA_.emplace(0x7F000002);
+    senderB_.emplace(0x7F000003);
+  }
+  void TearDown() override {
+    HoldTrapReceiverForTest(kNoTrapReceiverHold);
+    senderA_.reset();
+    senderB_.reset();
+    ServerTest::TearDown();
+  }
+
+  // Starts the server (held before its first receive for a burst), with empty files whose
+  // failure runs have ended, and the case's forwarding and journal fault in place. The
+  // forwarding is set after the start, so that a loop warning comes with the first datagram.
+  void Begin(const BurstCase& burst, const UdpCollector& target, bool asBurst) {
+    forwardingEnabled.store(false);
+    if (asBurst) HoldTrapReceiverForTest(0);
+    StartAndWait();
+    ClearFile(AppPaths.journalPath);
+    ClearFile(AppPaths.logPath);
+    AppendJournalEntry(AppPaths.journalPath, L"");
+    switch (burst.forwarding) {
+      case Forwarding::kOff:
+        forwardingEnabled.store(false);
+        break;
+      case Forwarding::kToListener:
+        ForwardTo(target.Port());
+        break;
+      case Forwarding::kFailing:
+        ForwardTo(0);  // the system refuses to send to port 0
+        break;
+      case Forwarding::kIntoTrapPort:
+        ForwardTo(trapPort_);
+        break;
+    }
+    if (burst.fault == JournalFault::kUnwritable) {
+      std::filesystem::remove(Path(AppPaths.journalPath));
+      std::filesystem::create_directory(Path(AppPaths.journalPath));
+    }
+    if (burst.fault == JournalFault::kFillsUp) LimitFileSize(true);
+  }
+
+  void End(const BurstCase& burst) {
+    if (burst.fault == JournalFault::kUnwritable) {
+      std::filesystem::remove(Path(AppPaths.journalPath));
+    }
+    if (burst.fault == JournalFault::kFillsUp) LimitFileSize(false);
+  }
+
+  // Room for a few entries of SNMP.txt; log.txt stays below it.
+  static void LimitFileSize(bool on) {
+#ifndef _WIN32
+    static rlimit saved{};
+    static struct sigaction previous {};
+    if (on) {
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGXFSZ, &ignore, &previous);
+      rlimit small = saved;
+      small.rlim_cur = 6000;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    } else {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      sigaction(SIGXFSZ, &previous, nullptr);
+    }
+#else
+    (void)on;
+#endif
+  }
+
+  Outcome Run(const BurstCase& burst, bool asBurst) {
+    UdpCollector target;
+    Begin(burst, target, asBurst);
+    const uint64_t handled = HandledTrapCountForTest();
+    const uint64_t batches = HandledTrapBatchCountForTest();
+    const size_t count = burst.datagrams.size();
+    if (asBurst) SendAll(burst.datagrams);
+    for (size_t i = 0; i < count && !asBurst; ++i) {
+      Send(i, burst.datagrams[i]);
+      EXPECT_TRUE(test::WaitUntil([&] { return HandledTrapCountForTest() == handled + i + 1; }));
+    }
+    if (asBurst) {
+      platform::SleepMilliseconds(kQueueSettleMs);
+      HoldTrapReceiverForTest(kNoTrapReceiverHold);
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return HandledTrapCountForTest() == handled + count; }));
+    if (burst.forwarding == Forwarding::kToListener) {
+      EXPECT_TRUE(target.WaitForCount(count));
+    }
+    End(burst);
+
+    Outcome outcome;
+    outcome.journal = MaskedTimestamps(test::ReadBytes(Path(AppPaths.journalPath)));
+    outcome.log = MaskedTimestamps(test::ReadBytes(Path(AppPaths.logPath)));
+    for (const test::ReceivedDatagram& datagram : target.Received()) {
+      outcome.forwarded.push_back(datagram.bytes);
+    }
+    outcome.lastTrapSource = CopyLastTrapSource();
+    outcome.batches = HandledTrapBatchCountForTest() - batches;
+    StopServer();
+    return outcome;
+  }
+
+  // Datagram i of a burst comes from one of the two senders, in the same way in every run.
+  void Send(size_t i, const std::vector<uint8_t>& datagram) {
+    EXPECT_TRUE((i % 3 == 2 ? senderB_ : senderA_)->Send(datagram, trapPort_));
+  }
+  void SendAll(const Datagrams& datagrams) {
+    for (size_t i = 0; i < datagrams.size(); ++i) Send(i, datagrams[i]);
+  }
+
+  std::optional<TestSender> senderA_;
+  std::optional<TestSender> senderB_;
+};
+
+class Batches : public BatchTest, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(Batches, LeaveWhatOneAtATimeLeaves) {
+  const BurstCase& burst = GetParam();
+  const Outcome single = Run(burst, false);
+  const Outcome batched = Run(burst, true);
+  const size_t count = burst.datagrams.size();
+
+  EXPECT_EQ(single.batches, count);
+  EXPECT_EQ(batched.batches, BatchesFor(count));
+  EXPECT_EQ(batched.journal, single.journal);
+  EXPECT_EQ(batched.log, single.log);
+  EXPECT_EQ(batched.forwarded, single.forwarded);
+  EXPECT_EQ(batched.lastTrapSource, single.lastTrapSource);
+
+  // The reference is what handling one datagram at a time writes.
+  EXPECT_EQ(Occurrences(single.log, "  Trap received ("), count);
+  const size_t entries = Occurrences(single.journal, "       FROM: ");
+  const size_t failures = Occurrences(single.log, "  Journal write failed: ");
+  switch (burst.fault) {
+    case JournalFault::kNone:
+      EXPECT_EQ(entries, count);
+      EXPECT_EQ(failures, 0u);
+      break;
+    case JournalFault::kUnwritable:
+      EXPECT_EQ(entries, 0u);
+      EXPECT_EQ(failures, 1u);
+      break;
+    case JournalFault::kFillsUp:  // some entries fitted, the rest did not
+      EXPECT_GT(entries, 0u);
+      EXPECT_LT(entries, count);
+      EXPECT_EQ(failures, 1u);
+      break;
+  }
+  switch (burst.forwarding) {
+    case Forwarding::kOff:
+      EXPECT_TRUE(single.forwarded.empty());
+      break;
+    case Forwarding::kToListener:
+      EXPECT_EQ(single.forwarded, burst.datagrams);
+      break;
+    case Forwarding::kFailing:
+      EXPECT_EQ(Occurrences(single.log, "  Forwarding failed (sendto error)."), count);
+      break;
+    case Forwarding::kIntoTrapPort:
+      EXPECT_TRUE(single.forwarded.empty());
+      EXPECT_EQ(Occurrences(single.log, ") is skipped: it would loop."), 1u);
+      break;
+  }
+}
+
+std::vector<BurstCase> BurstCases() {
+  std::vector<BurstCase> cases{
+      {"One", Burst(1)},
+      {"Two", Burst(2)},
+      {"Bound", Burst(kTrapBatchSize)},
+      {"BoundPlusOne", Burst(kTrapBatchSize + 1)},
+      {"Mixed", Mixed()},
+      {"Forwarded", Mixed(), Forwarding::kToListener},
+      {"ForwardedBoundPlusOne", Burst(kTrapBatchSize + 1), Forwarding::kToListener},
+      {"ForwardingFails", Burst(20), Forwarding::kFailing},
+      {"ForwardingIntoTheTrapPort", Burst(20), Forwarding::kIntoTrapPort},
+      {"JournalUnwritable", Burst(20), Forwarding::kToListener, JournalFault::kUnwritable},
+  };
+#ifndef _WIN32
+  cases.push_back({"JournalFillsUp", Datagrams(40, test::TrapDatagram("v2c-alltypes")),
+                   Forwarding::kToListener, JournalFault::kFillsUp});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, Batches, ::testing::ValuesIn(BurstCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop that begins between two datagrams of a batch: those begun are handled to the end, the
+// rest are not, and the thread ends within the stop's wait, after "Stopping server...".
+TEST_F(BatchTest, StopBetweenTwoDatagramsOfABatch) {
+  constexpr size_t kBegun = 100;
+  const Datagrams burst = Burst(kTrapBatchSize + 44);
+  const Outcome single =
+      Run({"Begun", Datagrams(burst.begin(), burst.begin() + kBegun)}, /*asBurst=*/false);
+
+  HoldTrapReceiverForTest(0);
+  StartAndWait();
+  ClearFile(AppPaths.journalPath);
+  ClearFile(AppPaths.logPath);
+  const uint64_t handled = HandledTrapCountForTest();
+  const uint64_t batches = HandledTrapBatchCountForTest();
+  SendAll(burst);
+  platform::SleepMilliseconds(kQueueSettleMs);
+  HoldTrapReceiverForTest(kBegun);
+  ASSERT_TRUE(test::WaitUntil([] { return TrapReceiverHeldAtForTest() == kBegun; }));
+  EXPECT_EQ(HandledTrapCountForTest(), handled);
+  StopServer();
+
+  EXPECT_EQ(HandledTrapCountForTest() - handled, kBegun);
+  EXPECT_EQ(HandledTrapBatchCountForTest() - batches, 1u);
+  EXPECT_EQ(MaskedTimestamps(test::ReadBytes(Path(AppPaths.journalPath))), single.journal);
+  EXPECT_EQ(CopyLastTrapSource(), single.lastTrapSource);
+  // The listener's stop line may come anywhere after "Stopping server...".
+  std::vector<std::string> log =
+      MessagesOf(MaskedTimestamps(test::ReadBytes(Path(AppPaths.logPath))));
+  const auto listener = std::find(log.begin(), log.end(), "Listener thread stopped (UDP 161).");
+  ASSERT_NE(listener, log.end());
+  log.erase(listener);
+  std::vector<std::string> expected{"Stopping server..."};
+  for (const std::string& message : MessagesOf(single.log)) expected.push_back(message);
+  expected.push_back("Trap thread stopped.");
+  expected.push_back("Server stopped.");
+  EXPECT_EQ(log, expected);
+}
+
+}  // namespace
+}  // namespace vx
