@@ -138,14 +138,23 @@ class Session:
         return False
 
     def _start_display(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            display = reader.readline().strip()
-        self.env["DISPLAY"] = ":" + display
+        # Xvfb picks a free display number itself; two suites starting at once may both pick the
+        # same one, and the loser exits without naming one. Such a start is tried again.
+        for attempt in range(5):
+            read_end, write_end = os.pipe()
+            with open(self.workdir / "xvfb-output.txt", "ab") as output:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp"], pass_fds=[write_end], stderr=output)
+            os.close(write_end)
+            with os.fdopen(read_end) as reader:
+                display = reader.readline().strip()
+            if display.isdigit():
+                self.env["DISPLAY"] = ":" + display
+                return
+            self.xvfb.wait(timeout=10)
+            time.sleep(0.2 * (attempt + 1))
+        raise AssertionError("Xvfb named no display; see xvfb-output.txt")
 
     # -- the program --------------------------------------------------------------------------
     def start_program(self, wait_for_server=True):
