@@ -16,7 +16,7 @@ class FlatIndex {
   template <typename Same>
   uint32_t Find(uint32_t hash, Same same) const {
     if (slots_.empty()) return kNoId;
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+    for (size_t at = Home(hash);; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.id == kNoId) return kNoId;
       if (slot.hash == hash && same(slot.id)) return slot.id;
@@ -36,6 +36,7 @@ class FlatIndex {
     slots_.shrink_to_fit();
     used_ = 0;
     mask_ = 0;
+    shift_ = 32;
   }
 
   size_t size() const { return used_; }
@@ -46,8 +47,12 @@ class FlatIndex {
     uint32_t id = kNoId;
   };
 
+  // The slot a hash starts from: its bits mixed once more and the top ones taken, so that
+  // hashes made with little mixing of their own spread as well.
+  size_t Home(uint32_t hash) const { return ((hash * 0x2C1B3C6Du) >> shift_) & mask_; }
+
   void Place(Slot slot) {
-    size_t at = slot.hash & mask_;
+    size_t at = Home(slot.hash);
     while (slots_[at].id != kNoId) at = (at + 1) & mask_;
     slots_[at] = slot;
   }
@@ -57,6 +62,8 @@ class FlatIndex {
     old.swap(slots_);
     slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
     mask_ = static_cast<uint32_t>(slots_.size() - 1);
+    shift_ = 32;
+    for (size_t size = slots_.size(); size > 1; size >>= 1) --shift_;
     for (const Slot& slot : old) {
       if (slot.id != kNoId) Place(slot);
     }
@@ -65,6 +72,7 @@ class FlatIndex {
   std::vector<Slot> slots_;
   size_t used_ = 0;
   uint32_t mask_ = 0;
+  uint32_t shift_ = 32;
 };
 
 }  // namespace vx

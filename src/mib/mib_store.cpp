@@ -81,12 +81,11 @@ uint32_t InternChildOid(uint32_t parent, int32_t arc) {
   const uint32_t parentHash = parent == kNoId ? kOidHashSeed : store.oids[parent].hash;
   const uint32_t hash = OidHashStep(parentHash, arc);
   const uint32_t found = store.oidIndex.Find(hash, [&](uint32_t id) {
-    return store.oids[id].parent == parent && store.oids[id].arc == arc;
+    return store.oidLinks[id].parent == parent && store.oidLinks[id].arc == arc;
   });
   if (found != kNoId) return found;
+  store.oidLinks.push_back(OidLink{parent, arc});
   OidEntry entry;
-  entry.parent = parent;
-  entry.arc = arc;
   entry.hash = hash;
   entry.length = parent == kNoId ? 1 : store.oids[parent].length + 1;
   const auto id = static_cast<uint32_t>(store.oids.size());
@@ -106,8 +105,8 @@ uint32_t FindOid(std::span<const int32_t> arcs, uint32_t hash) {
   return store.oidIndex.Find(hash, [&](uint32_t id) {
     if (store.oids[id].length != arcs.size()) return false;
     // Compared from the last arc up the tree, where OIDs that share a prefix differ.
-    for (size_t i = arcs.size(); i-- > 0; id = store.oids[id].parent) {
-      if (store.oids[id].arc != arcs[i]) return false;
+    for (size_t i = arcs.size(); i-- > 0; id = store.oidLinks[id].parent) {
+      if (store.oidLinks[id].arc != arcs[i]) return false;
     }
     return true;
   });
@@ -121,7 +120,7 @@ uint32_t FindOid(std::span<const int32_t> arcs) {
 
 void AppendOidArcs(uint32_t oid, std::vector<int32_t>& arcs) {
   const size_t start = arcs.size();
-  for (; oid != kNoId; oid = store.oids[oid].parent) arcs.push_back(store.oids[oid].arc);
+  for (; oid != kNoId; oid = store.oidLinks[oid].parent) arcs.push_back(store.oidLinks[oid].arc);
   std::reverse(arcs.begin() + static_cast<std::ptrdiff_t>(start), arcs.end());
 }
 

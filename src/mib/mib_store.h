@@ -35,9 +35,14 @@ struct NameEntry {
   uint32_t watchStamp = 0;  // the last generation in which a resolution passed this name
 };
 
-struct OidEntry {
+// Where an OID sits in the tree; apart from the rest of its entry, so that comparing an OID
+// arc by arc up the tree touches 8 bytes per arc.
+struct OidLink {
   uint32_t parent = kNoId;  // kNoId for an OID of one arc
   int32_t arc = 0;
+};
+
+struct OidEntry {
   uint32_t hash = 0;  // of the whole arc sequence
   uint32_t length = 0;
   uint32_t name = kNoId;  // OidNameTable: the name this OID shows, or kNoId
@@ -47,6 +52,7 @@ struct MibStore {
   std::vector<wchar_t> chars;
   std::vector<NameEntry> names;
   FlatIndex nameIndex;
+  std::vector<OidLink> oidLinks;
   std::vector<OidEntry> oids;
   FlatIndex oidIndex;
   std::vector<uint32_t> pendingOrder;  // PendingOrder
@@ -121,10 +127,9 @@ void ForgetResolutions();
 
 // ---- OIDs.
 
+// One multiplication per arc: the index spreads the result's high bits (FlatIndex).
 inline uint32_t OidHashStep(uint32_t hash, int32_t arc) {
-  uint32_t x = (hash ^ static_cast<uint32_t>(arc)) * 0x9E3779B1u;
-  x ^= x >> 15;
-  return x * 0x85EBCA77u;
+  return (hash ^ static_cast<uint32_t>(arc)) * 0x9E3779B1u + 0x7F4A7C15u;
 }
 inline constexpr uint32_t kOidHashSeed = 0x27D4EB2Fu;
 

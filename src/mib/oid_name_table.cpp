@@ -232,37 +232,62 @@ void ResolvePendingDefinitions() {
   }
 }
 
+namespace {
+
+// The arcs of a lookup, in place for any OID a trap carries in practice.
+class LookupArcs {
+ public:
+  explicit LookupArcs(size_t count) {
+    if (count > kInPlace) longer_.resize(count);
+    data_ = count > kInPlace ? longer_.data() : inPlace_;
+  }
+  int32_t* data() { return data_; }
+
+ private:
+  static constexpr size_t kInPlace = 128;
+  int32_t inPlace_[kInPlace];
+  std::vector<int32_t> longer_;
+  int32_t* data_;
+};
+
+// The name of the OID of these arcs into name; the caller holds MibTableLock.
+bool NameOfArcs(std::span<const int32_t> arcs, uint32_t hash, std::wstring& name) {
+  const uint32_t oid = FindOid(arcs, hash);
+  if (oid == kNoId || Store().oids[oid].name == kNoId) return false;
+  name.assign(NameText(Store().oids[oid].name));
+  return true;
+}
+
+}  // namespace
+
 std::wstring LookupOidName(const std::wstring& oidText) {
-  OidArcs arcs;
-  if (!ReadJoinedOid(oidText, arcs)) return {};
+  // Read as JoinOid writes (any other form is in no table), hashed on the way.
+  LookupArcs arcs(oidText.size() / 2 + 1);
+  size_t count = 0;
+  uint32_t hash = kOidHashSeed;
+  const bool joined = ForEachJoinedArc(oidText, [&](int32_t arc) {
+    arcs.data()[count++] = arc;
+    hash = OidHashStep(hash, arc);
+  });
+  if (!joined) return {};
+  std::wstring name;
   std::lock_guard<std::mutex> hold(MibTableLock);
-  const uint32_t oid = FindOid(arcs);
-  if (oid == kNoId || Store().oids[oid].name == kNoId) return {};
-  return std::wstring(NameText(Store().oids[oid].name));
+  NameOfArcs(std::span<const int32_t>(arcs.data(), count), hash, name);
+  return name;
 }
 
 bool LookupOidName(std::span<const uint64_t> arcs, std::wstring& name) {
   name.clear();
-  // Arcs of 32 bits, hashed as the store hashes them; a larger one is in no stored OID.
-  constexpr size_t kInPlace = 128;
-  int32_t inPlace[kInPlace];
-  std::vector<int32_t> longer;
-  int32_t* narrow = inPlace;
-  if (arcs.size() > kInPlace) {
-    longer.resize(arcs.size());
-    narrow = longer.data();
-  }
+  LookupArcs narrow(arcs.size());
   uint32_t hash = kOidHashSeed;
   for (size_t i = 0; i < arcs.size(); ++i) {
+    // Stored arcs are of 32 bits; a larger one is in no stored OID.
     if (arcs[i] > static_cast<uint64_t>(INT32_MAX)) return false;
-    narrow[i] = static_cast<int32_t>(arcs[i]);
-    hash = OidHashStep(hash, narrow[i]);
+    narrow.data()[i] = static_cast<int32_t>(arcs[i]);
+    hash = OidHashStep(hash, narrow.data()[i]);
   }
   std::lock_guard<std::mutex> hold(MibTableLock);
-  const uint32_t oid = FindOid(std::span<const int32_t>(narrow, arcs.size()), hash);
-  if (oid == kNoId || Store().oids[oid].name == kNoId) return false;
-  name.assign(NameText(Store().oids[oid].name));
-  return true;
+  return NameOfArcs(std::span<const int32_t>(narrow.data(), arcs.size()), hash, name);
 }
 
 int32_t OidMappingCount() {

@@ -31,26 +31,7 @@ std::wstring JoinOid(const OidArcs& arcs) {
 
 bool ReadJoinedOid(std::wstring_view text, OidArcs& arcs) {
   arcs.clear();
-  size_t i = 0;
-  for (;;) {
-    const bool negative = i < text.size() && text[i] == L'-';
-    if (negative) ++i;
-    const size_t digits = i;
-    int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-      magnitude = magnitude * 10 + (text[i] - L'0');
-      if (magnitude > int64_t{INT32_MAX} + 1) return false;
-    }
-    const size_t count = i - digits;
-    if (count == 0 || (count > 1 && text[digits] == L'0')) return false;
-    if (negative && magnitude == 0) return false;  // "-0" is written "0"
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX) return false;
-    arcs.push_back(static_cast<int32_t>(value));
-    if (i == text.size()) return true;
-    if (text[i] != L'.') return false;
-    ++i;
-  }
+  return ForEachJoinedArc(text, [&](int32_t arc) { arcs.push_back(arc); });
 }
 
 std::wstring OidText(uint32_t oid) {
