@@ -21,6 +21,7 @@ constexpr std::wstring_view kEventLogFailed =
 
 std::wstring eventLogPath;
 std::atomic<FailureNotice> failureNotice{nullptr};
+std::atomic<EventSink> eventSink{nullptr};
 
 // A file's writes fail in runs (a full disk, a folder in its place); each run is told once.
 struct FailureRun {
@@ -99,7 +100,13 @@ bool AppendLine(const std::wstring& path, std::wstring_view text) {
 
 void SetEventLogPath(std::wstring path) { eventLogPath = std::move(path); }
 
+void SetEventSink(EventSink sink) { eventSink.store(sink); }
+
 void LogEvent(std::wstring_view message) {
+  if (const EventSink sink = eventSink.load()) {
+    sink(message);
+    return;
+  }
   std::string bytes;
   AppendEventLineBytes(FormatTimestamp(), {message}, bytes);
   if (eventLogRun.Starts(AppendBytes(eventLogPath, bytes))) Notify(kEventLogFailed);

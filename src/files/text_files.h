@@ -20,8 +20,15 @@ void AppendTimestamp(std::wstring& out);
 bool AppendLine(const std::wstring& path, std::wstring_view text);
 // Where LogEvent writes: the data folder's log.txt, set once at start-up before any thread.
 void SetEventLogPath(std::wstring path);
-// One event-log line: timestamp, two spaces, message, CR LF, to the event-log path.
+// One event-log line: timestamp, two spaces, message, CR LF, to the event-log path; or only the
+// message to the event sink, when one is set.
 void LogEvent(std::wstring_view message);
+// Where LogEvent's messages go instead of the event log, for a mode of the program that leaves
+// the data folder untouched and shows what it did itself (a check of a MIB folder). The server's
+// batched lines (AppendEventLines) never go there. None by default; nullptr ends it. Set it
+// while no other thread logs.
+using EventSink = void (*)(std::wstring_view message);
+void SetEventSink(EventSink sink);
 // One entry appended to the journal at journalPath. The first failure after a success (or
 // since the start) is reported once, through LogEvent and the failure notice.
 void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry);

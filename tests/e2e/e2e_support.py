@@ -230,8 +230,8 @@ class NativeProgram(Program):
         return subprocess.run([ARGS.binary, *args], env=self.env, capture_output=True,
                               timeout=timeout, **self.as_user)
 
-    def start(self, wait_line="running", timeout=20):
-        self.process = subprocess.Popen([ARGS.binary], env=self.env, stdout=subprocess.PIPE,
+    def start(self, *args, wait_line="running", timeout=20):
+        self.process = subprocess.Popen([ARGS.binary, *args], env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, **self.as_user)
         # A start that hangs fails the test instead of holding the suite.
         if not select.select([self.process.stdout], [], [], timeout)[0]:

@@ -59,7 +59,8 @@ class HeadlessStartup(unittest.TestCase):
 
     def test_arguments(self):
         cases = [(["--help"], 0, b"Usage: vextral"), (["--version"], 0, b"vextral 1.0.0"),
-                 (["--port", "1"], 2, b"unknown argument"), (["x"], 2, b"unknown argument")]
+                 (["--port", "1"], 2, b"unknown argument"), (["x"], 2, b"unknown argument"),
+                 (["--data-dir"], 2, b"needs a value")]
         for args, code, text in cases:
             with self.subTest(args=args):
                 result = self.program.run(*args)

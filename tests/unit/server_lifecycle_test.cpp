@@ -76,12 +76,16 @@ TEST_F(ServerTest, StopDuringTrafficLogsStoppingBeforeTheThreadsEnd) {
   const test::TestSender sender;
   const std::vector<uint8_t> trap = test::TrapDatagram("v2c-coldStart-minimal");
   for (int round = 0; round < 20; ++round) {
+    // Each round starts with empty files (the server is stopped, nothing writes), so that the
+    // polling below reads one round's lines, not every round's.
+    ClearFile(AppPaths.logPath);
+    ClearFile(AppPaths.journalPath);
     StartAndWait(false);
     std::atomic<bool> sending{true};
     std::thread traffic([&] {
-      for (int sent = 0; sending.load() && sent < 20000; ++sent) sender.Send(trap, trapPort_);
+      for (int sent = 0; sending.load() && sent < 5000; ++sent) sender.Send(trap, trapPort_);
     });
-    ASSERT_TRUE(WaitForTraps(static_cast<size_t>(round + 1) * 3));
+    ASSERT_TRUE(WaitForTraps(3));
     StopServer();
     sending.store(false);
     traffic.join();

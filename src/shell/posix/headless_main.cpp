@@ -1,9 +1,9 @@
 // The headless Linux receiver: the same start-up as the Windows program, no windows; SIGINT or
 // SIGTERM does what closing the main window does.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
@@ -12,17 +12,26 @@
 #include "platform/text_codec.h"
 #include "server/server.h"
 #include "shell/app_paths.h"
+#include "shell/command_line.h"
+#include "shell/mib_folder_check.h"
 #include "shell/startup_steps.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: vextral [--help | --version]\n"
+    "Usage: vextral [--data-dir DIR]\n"
+    "       vextral [--data-dir DIR] --check-mibs [MIBDIR]\n"
+    "       vextral --help | --version\n"
     "\n"
     "Receives SNMP v1 and v2c traps on UDP 162, writes each one to SNMP.txt and a line to\n"
-    "log.txt in the data folder ($XDG_DATA_HOME/Vextral, by default ~/.local/share/Vextral),\n"
-    "forwards them when config.xml says so, and logs datagrams that arrive on UDP 161.\n"
-    "Stop it with Ctrl+C or SIGTERM.\n";
+    "log.txt in the data folder, forwards them when config.xml says so, and logs datagrams that\n"
+    "arrive on UDP 161. Stop it with Ctrl+C or SIGTERM.\n"
+    "\n"
+    "  --data-dir DIR         the data folder itself (default: $XDG_DATA_HOME/Vextral)\n"
+    "  --check-mibs [MIBDIR]  load MIBDIR (default: the data folder's mibs), print the count, "
+    "exit\n"
+    "  --help                 print this text and exit\n"
+    "  --version              print the version and exit\n";
 
 // The trap port (or the server's other sockets and threads) could not be had at start-up.
 constexpr int kExitServerNotStarted = 3;
@@ -59,27 +68,22 @@ bool ReportDataFolderFault(vx::DataFolderFault fault, const std::string& shownDi
   return true;
 }
 
-}  // namespace
+void PrintLine(std::wstring_view line) { std::printf("%s\n", vx::platform::ToUtf8(line).c_str()); }
 
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("vextral %s\n", VEXTRAL_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "vextral: unknown argument '%s' (try --help)\n", argv[1]);
-    return 2;
-  }
+// The check of a MIB folder: nothing of the data folder is made, locked or written.
+int CheckMibs(const std::wstring& mibDir) {
+  if (vx::CheckMibFolder(mibDir, PrintLine)) return 0;
+  std::fprintf(stderr, "vextral: cannot list the MIB folder %s\n",
+               vx::platform::PathBytes(mibDir).c_str());
+  return 1;
+}
 
+// The trap receiver, until a stop signal.
+int Receive(const std::wstring& dataDir) {
   // Before any thread exists, so that only the wait below receives the stop signals.
   vx::platform::BlockStopSignals();
 
-  // The folder's own bytes, as the environment gave them.
-  const std::wstring dataDir = vx::DefaultDataDir();
+  // The folder's own bytes, as the environment or the command line gave them.
   const std::string shownDir = vx::platform::PathBytes(dataDir);
   if (ReportDataFolderFault(vx::PrepareDataFolder(dataDir), shownDir)) return 1;
   switch (vx::platform::AcquireInstanceGuard(dataDir)) {
@@ -116,4 +120,31 @@ int main(int argc, char** argv) {
   vx::SaveConfig();
   vx::StopProgramCore();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
+  const vx::CommandLine line = vx::ParseCommandLine(arguments);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "%s\n", line.error.c_str());
+    return 2;
+  }
+  const std::wstring dataDir =
+      line.dataDir ? vx::platform::PathFromBytes(*line.dataDir) : vx::DefaultDataDir();
+  switch (line.mode) {
+    case vx::ProgramMode::help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case vx::ProgramMode::version:
+      std::printf("vextral %s\n", VEXTRAL_VERSION);
+      return 0;
+    case vx::ProgramMode::checkMibs:
+      return CheckMibs(line.operand ? vx::platform::PathFromBytes(*line.operand)
+                                    : vx::PathsForDataDir(dataDir).mibDir);
+    case vx::ProgramMode::receive:
+      break;
+  }
+  return Receive(dataDir);
 }

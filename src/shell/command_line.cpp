@@ -1,0 +1,119 @@
+#include "shell/command_line.h"
+
+namespace vx {
+
+namespace {
+
+std::string Complaint(std::string_view what) {
+  return "vextral: " + std::string(what) + " (try --help)";
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+enum class Option { help, version, dataDir, checkMibs, unknown };
+
+Option OptionNamed(std::string_view name) {
+  if (name == "--help") return Option::help;
+  if (name == "--version") return Option::version;
+  if (name == "--data-dir") return Option::dataDir;
+  if (name == "--check-mibs") return Option::checkMibs;
+  return Option::unknown;
+}
+
+bool TakesValue(Option option) { return option == Option::dataDir; }
+
+bool IsOperand(std::string_view argument) { return argument.size() < 2 || argument[0] != '-'; }
+
+// Stores a value once; false when the option already had one.
+bool StoreOnce(std::optional<std::string>& slot, std::string_view value) {
+  if (slot) return false;
+  slot = std::string(value);
+  return true;
+}
+
+// Sets the mode of a mode option; the complaint when another mode (or the same) was set before.
+std::string EnterMode(CommandLine& line, ProgramMode mode, std::string_view name,
+                      std::string_view& modeName) {
+  if (line.mode == mode) return Complaint("option " + Quoted(name) + " is given twice");
+  if (line.mode != ProgramMode::receive) {
+    return Complaint("options " + Quoted(modeName) + " and " + Quoted(name) +
+                     " cannot be combined");
+  }
+  line.mode = mode;
+  modeName = name;
+  return {};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  CommandLine line;
+  std::vector<std::string_view> operands;
+  std::string_view modeName;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size() && line.error.empty(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (optionsEnded || IsOperand(argument)) {
+      operands.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const Option option = OptionNamed(name);
+    if (option == Option::unknown || (equals != std::string_view::npos && !TakesValue(option))) {
+      line.error = Complaint("unknown argument " + Quoted(argument));
+      break;
+    }
+    std::string_view value;
+    if (TakesValue(option)) {
+      if (equals != std::string_view::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      if (value.empty()) {
+        line.error = Complaint("option " + Quoted(name) + " needs a value");
+        break;
+      }
+    }
+    switch (option) {
+      case Option::help:
+        line.mode = ProgramMode::help;
+        return line;
+      case Option::version:
+        line.mode = ProgramMode::version;
+        return line;
+      case Option::dataDir:
+        if (!StoreOnce(line.dataDir, value)) {
+          line.error = Complaint("option " + Quoted(name) + " is given twice");
+        }
+        break;
+      case Option::checkMibs:
+        line.error = EnterMode(line, ProgramMode::checkMibs, name, modeName);
+        break;
+      case Option::unknown:
+        break;
+    }
+  }
+  if (!line.error.empty()) return line;
+  // Only the check takes an operand, and one at most.
+  const bool takesOperand = line.mode == ProgramMode::checkMibs;
+  for (size_t i = 0; i < operands.size(); ++i) {
+    if (!takesOperand || i > 0) {
+      line.error = Complaint("unknown argument " + Quoted(operands[i]));
+      return line;
+    }
+    if (operands[i].empty()) {
+      line.error = Complaint("an empty folder or file name");
+      return line;
+    }
+    line.operand = std::string(operands[i]);
+  }
+  return line;
+}
+
+}  // namespace vx

@@ -1,0 +1,33 @@
+// The headless program's command line, read into what each mode needs. Portable: arguments are
+// the bytes the system passed; the entry turns paths into wide text.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+enum class ProgramMode {
+  receive,    // no mode option: the trap receiver
+  help,       // --help
+  version,    // --version
+  checkMibs,  // --check-mibs [DIR]
+};
+
+struct CommandLine {
+  ProgramMode mode = ProgramMode::receive;
+  std::optional<std::string> dataDir;  // --data-dir DIR: the data folder itself
+  // The mode's one operand: the MIB folder to check.
+  std::optional<std::string> operand;
+  // Empty when the line was understood; otherwise the whole line for standard error, ending in
+  // the hint at --help (the program then ends with status 2).
+  std::string error;
+};
+
+// Reads the arguments after the program's name. Options may come in any order; a value follows
+// its option as the next argument or after "=" ("--data-dir=DIR"). "--" ends the options. The
+// first --help or --version decides at once, as long as nothing before it was wrong.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+}  // namespace vx

@@ -1,0 +1,66 @@
+#include "shell/mib_folder_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mib/mib_loader.h"
+#include "mib/oid_name_table.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::wstring> shown;
+
+void Show(std::wstring_view line) { shown.emplace_back(line); }
+
+class MibFolderCheckTest : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    shown.clear();
+    folder_ = dir_ / "candidate";
+    fs::create_directories(folder_);
+    logBefore_ = test::ReadBytes(Path(AppPaths.logPath));
+  }
+  void TearDown() override {
+    std::lock_guard<std::mutex> hold(MibTableLock);
+    ClearMibTables();
+    DataFolderTest::TearDown();
+  }
+  fs::path folder_;
+  std::string logBefore_;
+};
+
+TEST_F(MibFolderCheckTest, ShowsTheLoadersLineAndLogsNothing) {
+  test::WriteBytes(folder_ / "A-MIB.mib",
+                   "aRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n"
+                   "aLeaf OBJECT IDENTIFIER ::= { aRoot 1 }\n");
+  fs::create_directory(folder_ / "sub.mib");  // not a file: not a MIB file either
+  ASSERT_TRUE(CheckMibFolder(folder_.wstring(), Show));
+  EXPECT_EQ(shown, std::vector<std::wstring>{L"MIBs loaded. OID mappings: 2"});
+  EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.99977.1"), L"aLeaf");
+  EXPECT_EQ(test::ReadBytes(Path(AppPaths.logPath)), logBefore_);
+  // The sink ends with the check: the next reload logs again.
+  LoadMibFolder();
+  EXPECT_NE(test::ReadBytes(Path(AppPaths.logPath)), logBefore_);
+}
+
+TEST_F(MibFolderCheckTest, AFolderThatCannotBeListedLoadsNothing) {
+  test::WriteBytes(folder_ / "plain-file.mib", "x OBJECT IDENTIFIER ::= { enterprises 1 }\n");
+  for (const fs::path& missing : {folder_ / "missing", folder_ / "plain-file.mib"}) {
+    SCOPED_TRACE(missing.string());
+    EXPECT_FALSE(CheckMibFolder(missing.wstring(), Show));
+    EXPECT_TRUE(shown.empty());
+  }
+  EXPECT_EQ(test::ReadBytes(Path(AppPaths.logPath)), logBefore_);
+}
+
+}  // namespace
+}  // namespace vx
