@@ -310,19 +310,35 @@ bool BraceReference(View<Char> text, View<Char>& parent, int32_t& arc) {
   return !parent.empty() && arc >= 0;
 }
 
+bool AppendResolved(std::wstring_view name, OidArcs& arcs) {
+  return AppendResolvedArcs(name, arcs);
+}
+bool AppendResolved(std::string_view name, OidArcs& arcs) {
+  if (IsAscii(name)) return AppendResolvedArcs(name, arcs);
+  std::wstring wide;
+  return AppendResolvedArcs(Widened(name, wide), arcs);
+}
+
+// One word of a braced value. unresolved is the last word that did not resolve: nothing
+// changes the tables while one value is read, so the same word again is passed over (a value
+// may repeat one name a million times).
+// The word holds no white space (ForEachWord split it).
 template <typename Char>
-void AppendWord(View<Char> word, OidArcs& arcs) {
-  word = Trim(word);
+void AppendWord(View<Char> word, OidArcs& arcs, View<Char>& unresolved) {
   if (word.empty()) return;
-  const size_t open = word.find(static_cast<Char>('('));
-  const size_t close = word.find(static_cast<Char>(')'));
+  // The first "(" and the first ")", in one look at each character: the words are many.
+  size_t open = kNone;
+  size_t close = kNone;
+  for (size_t i = 0; i < word.size() && close == kNone; ++i) {
+    if (word[i] == static_cast<Char>('(') && open == kNone) open = i;
+    if (word[i] == static_cast<Char>(')')) close = i;
+  }
   if (open != kNone && close != kNone && close >= open + 2) {
     arcs.push_back(WtoiRules(word.substr(open + 1, close - open - 1)));
   } else if (AllAsciiDigits(word)) {
     arcs.push_back(WtoiRules(word));
-  } else if (arcs.empty()) {
-    std::wstring storage;
-    AppendResolvedArcs(Widened(word, storage), arcs);
+  } else if (arcs.empty() && word != unresolved) {
+    if (!AppendResolved(word, arcs)) unresolved = word;
   }
 }
 
@@ -331,7 +347,8 @@ void BraceOid(View<Char> text, OidArcs& arcs) {
   arcs.clear();
   const auto value = BracedValue(text);
   if (!value) return;
-  ForEachWord(*value, [&](View<Char> word) { AppendWord(word, arcs); });
+  View<Char> unresolved;
+  ForEachWord(*value, [&](View<Char> word) { AppendWord(word, arcs, unresolved); });
 }
 
 // The name is a leading word, so it is ASCII; the parent may be any word.
@@ -480,6 +497,9 @@ std::wstring ParseBraceOid(std::wstring_view text) {
   return JoinOid(arcs);
 }
 
-void AppendBraceWord(std::wstring_view word, OidArcs& arcs) { AppendWord(word, arcs); }
+void AppendBraceWord(std::wstring_view word, OidArcs& arcs) {
+  std::wstring_view unresolved;
+  AppendWord(Trim(word), arcs, unresolved);
+}
 
 }  // namespace vx
