@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "common/decimal.h"
@@ -34,18 +35,29 @@ constexpr std::array<std::string_view, 9> kNamingKeywords = {
 // names that reach the tables need the decoding.
 enum class ByteText { kAscii, kUtf8, kAnsi };
 ByteText byteText = ByteText::kAscii;
-// Which bytes from 0x80 up are white space (only ANSI has such single bytes).
-std::array<bool, 128> highByteSpaces{};
+// Which bytes are white space: the ASCII ones, and from 0x80 up those that the file's decoding
+// makes white space (only a single-byte ANSI code page has such bytes).
+std::array<bool, 256> byteSpaces = [] {
+  std::array<bool, 256> spaces{};
+  for (int b = 0; b < 0x80; ++b)
+    spaces[static_cast<size_t>(b)] = IsWideSpace(static_cast<wchar_t>(b));
+  return spaces;
+}();
 
 bool IsSpace(wchar_t c) { return IsWideSpace(c); }
-bool IsSpace(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x80 ? IsWideSpace(static_cast<wchar_t>(byte)) : highByteSpaces[byte - 0x80];
-}
+bool IsSpace(char c) { return byteSpaces[static_cast<unsigned char>(c)]; }
 
+// Eight bytes at a time: every file is asked this first, whole.
 bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    high |= word;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080u) == 0;
 }
 
 // A word of the file as the tables hold it.
@@ -432,7 +444,7 @@ bool LearnAnsiBytes() {
   if (!singleByte) return false;
   for (int b = 0x80; b <= 0xFF; ++b) {
     const std::wstring c = platform::DecodeAnsi(std::string(1, static_cast<char>(b)));
-    highByteSpaces[static_cast<size_t>(b - 0x80)] = c.size() == 1 && IsWideSpace(c[0]);
+    byteSpaces[static_cast<size_t>(b)] = c.size() == 1 && IsWideSpace(c[0]);
   }
   return true;
 }
@@ -459,7 +471,7 @@ bool HasWideSpaceBeyondAscii(std::string_view bytes) {
 // its size again.
 void ScanBytes(std::string_view bytes, ByteText decoding) {
   byteText = decoding;
-  if (decoding != ByteText::kAnsi) highByteSpaces.fill(false);
+  if (decoding != ByteText::kAnsi) std::fill(byteSpaces.begin() + 0x80, byteSpaces.end(), false);
   ScanText(bytes);
 }
 
