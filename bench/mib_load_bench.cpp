@@ -119,21 +119,44 @@ std::vector<std::wstring> TableOids(bool instance) {
   return oids;
 }
 
-void LookupLoop(benchmark::State& state, bool instance) {
-  const std::vector<std::wstring> oids = TableOids(instance);
+// Looks up each key in turn; found says whether the lookup named it.
+template <typename Key, typename Found>
+void LookupLoop(benchmark::State& state, const std::vector<Key>& oids, Found found) {
   size_t i = 0;
   size_t named = 0;
   for (auto _ : state) {
-    named += vx::LookupOidName(oids[i]).empty() ? 0 : 1;
+    named += found(oids[i]) ? 1 : 0;
     if (++i == oids.size()) i = 0;
   }
   benchmark::DoNotOptimize(named);
   state.SetLabel(std::to_string(oids.size()) + " OIDs in the table");
 }
-void BM_LookupOidNameHit(benchmark::State& state) { LookupLoop(state, false); }
-void BM_LookupOidNameMiss(benchmark::State& state) { LookupLoop(state, true); }
+
+void LookupTextLoop(benchmark::State& state, bool instance) {
+  LookupLoop(state, TableOids(instance),
+             [](const std::wstring& oid) { return !vx::LookupOidName(oid).empty(); });
+}
+void BM_LookupOidNameHit(benchmark::State& state) { LookupTextLoop(state, false); }
+void BM_LookupOidNameMiss(benchmark::State& state) { LookupTextLoop(state, true); }
 BENCHMARK(BM_LookupOidNameHit);
 BENCHMARK(BM_LookupOidNameMiss);
+
+// The same OIDs by their arcs, as the trap decoder looks them up, into one kept name.
+void LookupArcsLoop(benchmark::State& state, bool instance) {
+  std::vector<std::vector<uint64_t>> oids;
+  for (const std::wstring& text : TableOids(instance)) {
+    std::vector<uint64_t> arcs;
+    for (const int32_t arc : vx::SplitOid(text)) arcs.push_back(static_cast<uint64_t>(arc));
+    oids.push_back(std::move(arcs));
+  }
+  std::wstring name;
+  LookupLoop(state, oids,
+             [&](const std::vector<uint64_t>& arcs) { return vx::LookupOidName(arcs, name); });
+}
+void BM_LookupOidNameByArcsHit(benchmark::State& state) { LookupArcsLoop(state, false); }
+void BM_LookupOidNameByArcsMiss(benchmark::State& state) { LookupArcsLoop(state, true); }
+BENCHMARK(BM_LookupOidNameByArcsHit);
+BENCHMARK(BM_LookupOidNameByArcsMiss);
 
 struct ProcessRun {
   double seconds = 0;
