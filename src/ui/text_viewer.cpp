@@ -7,6 +7,7 @@
 
 #include "files/text_files.h"
 #include "platform/file_system.h"
+#include "ui/find_in_viewer.h"
 #include "ui/ui_globals.h"
 #include "ui/window_support.h"
 
@@ -86,11 +87,14 @@ void ClearViewedFile(TextViewer& viewer) {
 
 void CreateViewerControls(TextViewer& viewer, HWND window) {
   viewer.viewerEdit = ui::CreateChildControl(
-      window, L"EDIT", L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+      window, L"EDIT", L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL,
       WS_EX_CLIENTEDGE, 12, 12, 940, 460, 0);
   // Without this the control stops taking text at about 32K characters and the view would
   // stop following a long journal.
   SendMessageW(viewer.viewerEdit, EM_SETLIMITTEXT, 0, 0);
+  // Ctrl+F and F3 search the view; ES_NOHIDESEL keeps a match marked while the Find dialog has
+  // the focus.
+  ui::EnableFindIn(window, viewer.viewerEdit);
   ui::CreateChildControl(window, L"BUTTON", viewer.clearText, 0, 0, 12, 482, viewer.clearWidth, 30,
                          viewer.clearId);
 }

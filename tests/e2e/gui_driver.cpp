@@ -1,9 +1,11 @@
 // Drives Vextral's windows from outside as a user would: finds them by class or caption, clicks
-// buttons, types into fields, reads texts and pixels, answers the file dialog and message boxes.
+// buttons, types into fields, presses keys, reads texts, selections and pixels, answers the file
+// dialog and message boxes.
 // One command per line on stdin, fields separated by tabs; one answer line per command on
 // stdout. Texts travel as UTF-8 with backslash escapes for \, CR, LF and tab.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -147,6 +149,85 @@ HWND FindMessageBoxNamed(const std::string& caption) {
   return request.found;
 }
 
+// Makes the window the foreground one, so that key input goes to it (or to its focused child).
+bool BringToFront(HWND window) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (GetForegroundWindow() == window) return true;
+    SetForegroundWindow(window);
+    Sleep(50);
+  }
+  return GetForegroundWindow() == window;
+}
+
+INPUT KeyInput(WORD virtualKey, WCHAR unit, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = unit;
+  input.ki.dwFlags = flags;
+  return input;
+}
+
+// A key by name: a letter or digit, f1 to f12, return, escape, tab, space; 0 for none.
+WORD VirtualKey(const std::string& name) {
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+    return static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[0])));
+  }
+  if (name.size() >= 2 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    const int number = std::atoi(name.c_str() + 1);
+    return number >= 1 && number <= 12 ? static_cast<WORD>(VK_F1 + number - 1) : 0;
+  }
+  if (name == "return") return VK_RETURN;
+  if (name == "escape") return VK_ESCAPE;
+  if (name == "tab") return VK_TAB;
+  if (name == "space") return VK_SPACE;
+  return 0;
+}
+
+// Chords separated by spaces, each modifiers and a key joined by '+': "ctrl+f", "shift+f3", as
+// real key strokes (SendInput), so that the program's message loop sees them as a user's keys.
+std::string PressKeys(const std::string& chords) {
+  std::vector<INPUT> inputs;
+  size_t start = 0;
+  while (start < chords.size()) {
+    size_t end = chords.find(' ', start);
+    if (end == std::string::npos) end = chords.size();
+    std::vector<WORD> held;
+    size_t part = start;
+    for (;;) {
+      const size_t plus = chords.find('+', part);
+      const std::string name = chords.substr(part, (plus < end ? plus : end) - part);
+      if (plus >= end) {
+        const WORD key = VirtualKey(name);
+        if (key == 0) return "error unknown key " + name;
+        for (WORD modifier : held) inputs.push_back(KeyInput(modifier, 0, 0));
+        inputs.push_back(KeyInput(key, 0, 0));
+        inputs.push_back(KeyInput(key, 0, KEYEVENTF_KEYUP));
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+          inputs.push_back(KeyInput(*it, 0, KEYEVENTF_KEYUP));
+        }
+        break;
+      }
+      held.push_back(name == "ctrl" ? VK_CONTROL : name == "shift" ? VK_SHIFT : VK_MENU);
+      part = plus + 1;
+    }
+    start = end + 1;
+  }
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return sent == inputs.size() ? "ok" : "error SendInput";
+}
+
+// Text typed character by character, as key strokes that carry the character itself.
+std::string TypeText(const std::wstring& text) {
+  std::vector<INPUT> inputs;
+  for (wchar_t unit : text) {
+    inputs.push_back(KeyInput(0, unit, KEYEVENTF_UNICODE));
+    inputs.push_back(KeyInput(0, unit, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+  }
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return sent == inputs.size() ? "ok" : "error SendInput";
+}
+
 std::string Answer(const std::vector<std::string>& f) {
   const std::string& command = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
@@ -226,6 +307,14 @@ std::string Answer(const std::vector<std::string>& f) {
     SetForegroundWindow(top);
     return "ok";
   }
+  if (command == "keys") {  // key strokes to the window, made the foreground one first
+    if (!BringToFront(top)) return "error not in front " + arg(1);
+    return PressKeys(arg(2));
+  }
+  if (command == "type") {  // text typed into the window's focused control
+    if (!BringToFront(top)) return "error not in front " + arg(1);
+    return TypeText(Widen(Unescape(arg(3))));
+  }
   if (command == "pixel") {
     const HDC dc = GetDC(top);
     const COLORREF colour = GetPixel(dc, std::atoi(arg(2).c_str()), std::atoi(arg(3).c_str()));
@@ -283,6 +372,37 @@ std::string Answer(const std::vector<std::string>& f) {
       out += Escape(Narrow(item));
     }
     return out;
+  }
+  if (command == "selection") {  // an edit control's selection: "start end"
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageTimeoutW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                        reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, 5000, &result);
+    return std::to_string(start) + " " + std::to_string(end);
+  }
+  if (command == "charshown") {  // 1 when the character at the position is in the visible part
+    SendMessageTimeoutW(control, EM_POSFROMCHAR, std::atoi(arg(3).c_str()), 0, SMTO_ABORTIFHUNG,
+                        5000, &result);
+    if (result == static_cast<DWORD_PTR>(-1)) return "0";
+    RECT client{};
+    GetClientRect(control, &client);
+    const POINT at{static_cast<short>(LOWORD(result)), static_cast<short>(HIWORD(result))};
+    return PtInRect(&client, at) ? "1" : "0";
+  }
+  if (command == "charpixel") {  // the colour inside the character's cell at the position
+    SendMessageTimeoutW(control, EM_POSFROMCHAR, std::atoi(arg(3).c_str()), 0, SMTO_ABORTIFHUNG,
+                        5000, &result);
+    if (result == static_cast<DWORD_PTR>(-1)) return "error no such character";
+    POINT at{static_cast<short>(LOWORD(result)) + 1, static_cast<short>(HIWORD(result)) + 5};
+    // Read on the top window, as the lamp is: another process's child draws into its surface.
+    MapWindowPoints(control, top, &at, 1);
+    const HDC dc = GetDC(top);
+    const COLORREF colour = GetPixel(dc, at.x, at.y);
+    ReleaseDC(top, dc);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return buffer;
   }
   if (command == "firstvisibleline") {
     SendMessageTimeoutW(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);

@@ -7,6 +7,7 @@
 #include "shell/app_paths.h"
 #include "shell/startup_steps.h"
 #include "shell/win32/main_window.h"
+#include "ui/find_in_viewer.h"
 #include "ui/ui_globals.h"
 
 namespace vx {
@@ -45,13 +46,20 @@ bool AnotherCopyRuns() {
   return true;
 }
 
-// Runs until the quit message (0) or an error (negative).
+// Runs until the quit message (0) or an error (negative). The viewers' Find keys and the
+// keyboard of the modeless Find dialog (Tab, Enter, Esc) are taken before dispatching.
 void RunMessageLoop() {
+  const HACCEL findKeys = ui::CreateFindAccelerators();
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    const HWND keysTarget = ui::FindKeysTarget(message);
+    if (keysTarget != nullptr && TranslateAcceleratorW(keysTarget, findKeys, &message)) continue;
+    const HWND findDialog = ui::OpenFindDialog();
+    if (findDialog != nullptr && IsDialogMessageW(findDialog, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  DestroyAcceleratorTable(findKeys);
 }
 
 // What the windows show and read of the program's files.
