@@ -2,11 +2,18 @@
 // message and printing of each binding (numeric OIDs, no MIBs loaded) when it is available.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "allocation_count.h"
+#include "mib/mib_parser.h"
+#include "mib/oid_name_table.h"
 #include "snmp/ber_reader.h"
 #include "snmp/trap_decoder.h"
 
@@ -125,6 +132,36 @@ void DecodeAndFormat(benchmark::State& state, const Octets& datagram) {
   ReportPerTrap(state, before);
 }
 
+// The OID name table filled from libsmi's 356 modules (tests/data/mibs-libsmi), as a load of
+// that folder fills it; the name order of the files stands in for the folder's order.
+void LoadLibsmiTable() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(fs::path(VEXTRAL_TESTDATA_DIR) / "mibs-libsmi")) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::lock_guard<std::mutex> hold(vx::MibTableLock);
+  vx::ClearMibTables();
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    vx::ParseMibBytes(bytes);
+  }
+  vx::ResolvePendingDefinitions();
+}
+
+// The receiver's path with the full libsmi table loaded: each binding's OID is looked up in a
+// table of some 24600 names.
+void DecodeAndFormatNamed(benchmark::State& state, const Octets& datagram) {
+  LoadLibsmiTable();
+  state.SetLabel(std::to_string(vx::OidMappingCount()) + " OID mappings");
+  DecodeAndFormat(state, datagram);
+  std::lock_guard<std::mutex> hold(vx::MibTableLock);
+  vx::ClearMibTables();
+}
+
 // The same with a fresh list and text for every datagram.
 void DecodeAndFormatFresh(benchmark::State& state, const Octets& datagram) {
   const uint64_t before = allocationCount.load();
@@ -187,6 +224,8 @@ void ReadAllHeaders(benchmark::State& state, const Octets& datagram) {
 
 BENCHMARK_CAPTURE(DecodeAndFormat, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormat, ThirtyBindingTrap, kThirtyBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndFormatNamed, FiveBindingTrap, kFiveBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndFormatNamed, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, std::vector<vx::VarbindRecord>);

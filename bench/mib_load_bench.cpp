@@ -1,9 +1,12 @@
 // MIB loading: whole-folder reloads of real MIB collections in process (Google Benchmark), the
-// same loads as separate processes with their peak memory, net-snmp's snmptranslate loading
-// the same files as the peer, and LookupOidName against the full table.
+// same loads by `vextral --check-mibs` as separate processes with their peak memory, net-snmp's
+// snmptranslate loading the same files as the peer, LookupOidName against the full table, and
+// single large files (ordinary and hostile 10 MB, 200 MB in four encodings) loaded alone.
 //
 // Run: build/native/bench/mib_load_bench [--benchmark_filter=...]
-// Needs the tree's test data (tests/data, or VEXTRAL_TESTDATA) and snmptranslate.
+// (VEXTRAL_BENCH_SMALL=1 leaves out the single large files.)
+// Needs the tree's test data (tests/data, or VEXTRAL_TESTDATA), the vextral of the same build
+// and snmptranslate.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -116,21 +119,44 @@ std::vector<std::wstring> TableOids(bool instance) {
   return oids;
 }
 
-void LookupLoop(benchmark::State& state, bool instance) {
-  const std::vector<std::wstring> oids = TableOids(instance);
+// Looks up each key in turn; found says whether the lookup named it.
+template <typename Key, typename Found>
+void LookupLoop(benchmark::State& state, const std::vector<Key>& oids, Found found) {
   size_t i = 0;
   size_t named = 0;
   for (auto _ : state) {
-    named += vx::LookupOidName(oids[i]).empty() ? 0 : 1;
+    named += found(oids[i]) ? 1 : 0;
     if (++i == oids.size()) i = 0;
   }
   benchmark::DoNotOptimize(named);
   state.SetLabel(std::to_string(oids.size()) + " OIDs in the table");
 }
-void BM_LookupOidNameHit(benchmark::State& state) { LookupLoop(state, false); }
-void BM_LookupOidNameMiss(benchmark::State& state) { LookupLoop(state, true); }
+
+void LookupTextLoop(benchmark::State& state, bool instance) {
+  LookupLoop(state, TableOids(instance),
+             [](const std::wstring& oid) { return !vx::LookupOidName(oid).empty(); });
+}
+void BM_LookupOidNameHit(benchmark::State& state) { LookupTextLoop(state, false); }
+void BM_LookupOidNameMiss(benchmark::State& state) { LookupTextLoop(state, true); }
 BENCHMARK(BM_LookupOidNameHit);
 BENCHMARK(BM_LookupOidNameMiss);
+
+// The same OIDs by their arcs, as the trap decoder looks them up, into one kept name.
+void LookupArcsLoop(benchmark::State& state, bool instance) {
+  std::vector<std::vector<uint64_t>> oids;
+  for (const std::wstring& text : TableOids(instance)) {
+    std::vector<uint64_t> arcs;
+    for (const int32_t arc : vx::SplitOid(text)) arcs.push_back(static_cast<uint64_t>(arc));
+    oids.push_back(std::move(arcs));
+  }
+  std::wstring name;
+  LookupLoop(state, oids,
+             [&](const std::vector<uint64_t>& arcs) { return vx::LookupOidName(arcs, name); });
+}
+void BM_LookupOidNameByArcsHit(benchmark::State& state) { LookupArcsLoop(state, false); }
+void BM_LookupOidNameByArcsMiss(benchmark::State& state) { LookupArcsLoop(state, true); }
+BENCHMARK(BM_LookupOidNameByArcsHit);
+BENCHMARK(BM_LookupOidNameByArcsMiss);
 
 struct ProcessRun {
   double seconds = 0;
@@ -180,21 +206,24 @@ ProcessRun Median(const std::vector<std::string>& argv) {
   return median;
 }
 
-void CompareWithNetSnmp(const std::string& self) {
-  std::printf("\nWhole-folder load as its own process (median of 5; peak RSS of the process):\n");
+void CompareWithNetSnmp(const std::string& vextral) {
+  std::printf(
+      "\nWhole-folder load as its own process, vextral --check-mibs <dir> against\n"
+      "snmptranslate -m ALL -M <dir> -On SNMPv2-MIB::sysUpTime (median of 5; peak RSS):\n");
   std::printf("%-8s %8s %12s %12s %14s %12s %8s\n", "folder", "files", "vextral ms", "vextral KB",
               "snmptranslate", "net-snmp KB", "ratio");
-  const ProcessRun baseline = Median({self, "--load-once", g_collections[2].dataDir.string()});
+  const ProcessRun baseline =
+      Median({vextral, "--check-mibs", (g_collections[2].dataDir / "mibs").string()});
   for (size_t c = 0; c < 2; ++c) {
     const Collection& collection = g_collections[c];
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(collection.dataDir / "mibs")) {
       files += entry.is_regular_file() ? 1 : 0;
     }
-    const ProcessRun ours = Median({self, "--load-once", collection.dataDir.string()});
+    const std::string dir = (collection.dataDir / "mibs").string();
+    const ProcessRun ours = Median({vextral, "--check-mibs", dir});
     const ProcessRun peer =
-        Median({"/usr/bin/snmptranslate", "-m", "ALL", "-M", (collection.dataDir / "mibs").string(),
-                "-On", "SNMPv2-MIB::sysUpTime"});
+        Median({"/usr/bin/snmptranslate", "-m", "ALL", "-M", dir, "-On", "SNMPv2-MIB::sysUpTime"});
     std::printf("%-8s %8zu %12.1f %12ld %14.1f %12ld %7.1fx%s\n", collection.label.c_str(), files,
                 ours.seconds * 1e3, ours.maxRssKb, peer.seconds * 1e3, peer.maxRssKb,
                 peer.seconds / ours.seconds, ours.ok && peer.ok ? "" : "  (a run failed)");
@@ -203,22 +232,135 @@ void CompareWithNetSnmp(const std::string& self) {
               baseline.seconds * 1e3, baseline.maxRssKb);
 }
 
+// ---- Single large files, each in a folder of its own.
+
+// libsmi's modules one after the other until the text holds `size` bytes: ordinary MIB text.
+std::string OrdinaryText(size_t size) {
+  std::string modules;
+  for (const auto& entry : fs::recursive_directory_iterator(TestData("mibs-libsmi"))) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    modules.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string text;
+  text.reserve(size + modules.size());
+  while (text.size() < size) text += modules;
+  text.resize(size);
+  return text;
+}
+
+// A 65-long definition chain, then one brace whose lines each hold a thousand of its names,
+// until the file holds `size` bytes: every word is the first of a value that is no reference,
+// so each is resolved while the file is read.
+std::string HostileText(size_t size) {
+  std::string text;
+  for (int i = 0; i < 65; ++i) {
+    text += "c" + std::to_string(i) + " OBJECT IDENTIFIER ::= { " +
+            (i == 0 ? std::string("enterprises") : "c" + std::to_string(i - 1)) + " 1 }\n";
+  }
+  text += "flood OBJECT IDENTIFIER ::= {\n";
+  while (text.size() < size) {
+    for (int i = 0; i < 1000; ++i) text += "c64 ";
+    text += "\n";
+  }
+  return text + "-1 }\n";
+}
+
+std::string RandomText(size_t size) {
+  std::string text(size, '\0');
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  for (char& c : text) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    c = static_cast<char>(state >> 56);
+  }
+  return text;
+}
+
+// The text with a quoted "é" (in UTF-8) after each DESCRIPTION, cut back to size at a whole
+// character.
+std::string WithUtf8Prose(const std::string& text, size_t size) {
+  std::string out;
+  out.reserve(size + size / 8);
+  size_t from = 0;
+  for (size_t at = text.find("DESCRIPTION"); at != std::string::npos && out.size() < size;
+       at = text.find("DESCRIPTION", at + 1)) {
+    out.append(text, from, at + 11 - from);
+    out += " \"\xC3\xA9\"";
+    from = at + 11;
+  }
+  if (out.size() < size) out.append(text, from, std::string::npos);
+  out.resize(size);
+  while (static_cast<unsigned char>(out.back()) >= 0x80) out.pop_back();
+  return out;
+}
+
+fs::path WriteAlone(const std::string& label, const std::string& text) {
+  const fs::path dir = g_root / ("file-" + label);
+  fs::create_directories(dir);
+  std::ofstream(dir / (label + ".mib"), std::ios::binary) << text;
+  return dir;
+}
+
+void LoadSingleFiles(const std::string& vextral) {
+  struct File {
+    std::string label;
+    std::string text;
+  };
+  constexpr size_t kTen = 10u << 20;
+  constexpr size_t kLarge = 200u << 20;
+  std::printf(
+      "\nOne file as its own process, vextral --check-mibs <dir> (median of 5, largest\n"
+      "peak RSS):\n%-26s %10s %10s %12s\n",
+      "file", "MB", "ms", "peak KB");
+  std::vector<File> files = {{"ordinary-10MB", OrdinaryText(kTen)},
+                             {"hostile-10MB", HostileText(kTen)}};
+  for (File& file : files) {
+    const fs::path dir = WriteAlone(file.label, file.text);
+    const size_t bytes = file.text.size();
+    file.text.clear();
+    file.text.shrink_to_fit();
+    const ProcessRun run = Median({vextral, "--check-mibs", dir.string()});
+    std::printf("%-26s %10.1f %10.1f %12ld\n", file.label.c_str(), bytes / 1048576.0,
+                run.seconds * 1e3, run.maxRssKb);
+    fs::remove_all(dir);
+  }
+  // 200 MB: pure ASCII; one byte of Windows-1252 in it (so not UTF-8); UTF-8 with a
+  // non-ASCII character in every module's prose; random bytes.
+  const std::vector<std::string> kinds = {"ascii", "one-non-ascii-byte", "utf8", "random"};
+  for (const std::string& kind : kinds) {
+    std::string text = kind == "random" ? RandomText(kLarge) : OrdinaryText(kLarge);
+    if (kind == "one-non-ascii-byte") text[text.size() / 2] = '\xE9';
+    if (kind == "utf8") text = WithUtf8Prose(text, kLarge);
+    const std::string label = "200MB-" + kind;
+    const fs::path dir = WriteAlone(label, text);
+    const size_t bytes = text.size();
+    text.clear();
+    text.shrink_to_fit();
+    const ProcessRun run = Median({vextral, "--check-mibs", dir.string()});
+    std::printf("%-26s %10.1f %10.1f %12ld\n", label.c_str(), bytes / 1048576.0, run.seconds * 1e3,
+                run.maxRssKb);
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) {
-    vx::InitAppPathsAt(vx::platform::DecodeUtf8OrAnsi(argv[2]));
-    vx::LoadMibFolder();
-    std::printf("%d\n", vx::OidMappingCount());
-    return 0;
-  }
   PrepareCollections();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   char self[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) CompareWithNetSnmp(std::string(self, static_cast<size_t>(length)));
+  if (length > 0) {
+    // The program of the same build: build/<preset>/vextral beside build/<preset>/bench/.
+    const std::string vextral =
+        (fs::path(std::string(self, static_cast<size_t>(length))).parent_path().parent_path() /
+         "vextral")
+            .string();
+    CompareWithNetSnmp(vextral);
+    if (std::getenv("VEXTRAL_BENCH_SMALL") == nullptr) LoadSingleFiles(vextral);
+  }
   std::error_code ignored;
   fs::remove_all(g_root, ignored);
   return 0;

@@ -14,6 +14,8 @@ namespace vx {
 // Leading white space, one optional sign, decimal digits up to the first other character;
 // no digits give 0; a value past the signed 32-bit range gives the nearest bound.
 int32_t WtoiRules(std::wstring_view text);
+// The same for text in bytes, whose bytes from 0x80 up count as neither space nor digit.
+int32_t WtoiRules(std::string_view text);
 
 // The most digits a 64-bit value takes: 18446744073709551615.
 inline constexpr size_t kMaxDecimalDigits = 20;

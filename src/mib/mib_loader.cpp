@@ -74,18 +74,28 @@ bool IsMibFile(const std::wstring& path) {
   return lowered == L".mib" || lowered == L".txt" || lowered == L".my";
 }
 
+namespace {
+
+// bytes is the caller's buffer, so that one load reads every file into the same storage.
+void LoadMibFileInto(const std::wstring& path, std::string& bytes) {
+  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
+}
+
+}  // namespace
+
 void LoadMibFile(const std::wstring& path) {
   std::string bytes;
-  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
+  LoadMibFileInto(path, bytes);
 }
 
 void LoadMibFolder() {
   std::lock_guard<std::mutex> lock(MibTableLock);
   ClearMibTables();
   try {
+    std::string bytes;
     const bool complete = ForEachMibFile(mibFolder, ReadingPassesOver,
-                                         [](const std::wstring& fullPath, const std::wstring&) {
-                                           LoadMibFile(fullPath);
+                                         [&](const std::wstring& fullPath, const std::wstring&) {
+                                           LoadMibFileInto(fullPath, bytes);
                                            return true;
                                          });
     if (complete) ResolvePendingDefinitions();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "common/decimal.h"
@@ -28,9 +29,48 @@ constexpr std::array<std::string_view, 9> kNamingKeywords = {
     "NOTIFICATION-TYPE",  "OBJECT-IDENTITY",   "OBJECT-GROUP",
     "NOTIFICATION-GROUP", "MODULE-COMPLIANCE", "AGENT-CAPABILITIES"};
 
-template <typename Char>
-bool IsSpace(Char c) {
-  return IsWideSpace(static_cast<wchar_t>(c));
+// How the bytes of the file being scanned decode, when they are scanned as bytes: ASCII, UTF-8
+// without a white-space character beyond ASCII, or a single-byte ANSI code page. Every mark the
+// scanner looks for is ASCII and means the same in each; only white space beyond ASCII and the
+// names that reach the tables need the decoding.
+enum class ByteText { kAscii, kUtf8, kAnsi };
+ByteText byteText = ByteText::kAscii;
+// Which bytes are white space: the ASCII ones, and from 0x80 up those that the file's decoding
+// makes white space (only a single-byte ANSI code page has such bytes).
+std::array<bool, 256> byteSpaces = [] {
+  std::array<bool, 256> spaces{};
+  for (int b = 0; b < 0x80; ++b)
+    spaces[static_cast<size_t>(b)] = IsWideSpace(static_cast<wchar_t>(b));
+  return spaces;
+}();
+
+bool IsSpace(wchar_t c) { return IsWideSpace(c); }
+bool IsSpace(char c) { return byteSpaces[static_cast<unsigned char>(c)]; }
+
+// Eight bytes at a time: every file is asked this first, whole.
+bool IsAscii(std::string_view bytes) {
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    high |= word;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080u) == 0;
+}
+
+// A word of the file as the tables hold it.
+std::wstring_view Widened(std::wstring_view word, std::wstring&) { return word; }
+std::wstring_view Widened(std::string_view word, std::wstring& storage) {
+  if (byteText == ByteText::kAscii || IsAscii(word)) {
+    storage.assign(word.begin(), word.end());
+  } else if (byteText == ByteText::kUtf8) {
+    platform::DecodeUtf8Strict(word, storage);
+  } else {
+    storage = platform::DecodeAnsi(word);
+  }
+  return storage;
 }
 
 template <typename Char>
@@ -238,45 +278,122 @@ void SkipTypeBody(CodeLines<Char>& lines, View<Char> firstLine, std::basic_strin
 }
 
 // The trimmed text strictly between the first "{" and the first "}", if they come in order.
-std::optional<std::wstring_view> BracedValue(std::wstring_view text) {
-  const size_t open = text.find(L'{');
-  const size_t close = text.find(L'}');
+template <typename Char>
+std::optional<View<Char>> BracedValue(View<Char> text) {
+  const size_t open = text.find(static_cast<Char>('{'));
+  const size_t close = text.find(static_cast<Char>('}'));
   if (open == kNone || close == kNone || close < open) return std::nullopt;
   return Trim(text.substr(open + 1, close - open - 1));
 }
 
 // Calls visit for each word of text, words being separated by runs of white space.
-template <typename Visit>
-void ForEachWord(std::wstring_view text, Visit visit) {
+template <typename Char, typename Visit>
+void ForEachWord(View<Char> text, Visit visit) {
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && IsWideSpace(text[i])) ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
     const size_t start = i;
-    while (i < text.size() && !IsWideSpace(text[i])) ++i;
+    while (i < text.size() && !IsSpace(text[i])) ++i;
     if (i > start) visit(text.substr(start, i - start));
   }
 }
 
-bool AllAsciiDigits(std::wstring_view word) {
-  return std::all_of(word.begin(), word.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+template <typename Char>
+bool AllAsciiDigits(View<Char> word) {
+  return std::all_of(word.begin(), word.end(), [](Char c) { return c >= '0' && c <= '9'; });
 }
 
-void RecordDefinition(const std::wstring& name, std::wstring_view definitionText) {
-  std::wstring parent;
+// The braced value's last two words as parent and arc; false unless both are usable.
+template <typename Char>
+bool BraceReference(View<Char> text, View<Char>& parent, int32_t& arc) {
+  parent = {};
+  arc = -1;
+  const auto value = BracedValue(text);
+  if (!value) return false;
+  View<Char> last;
+  size_t words = 0;
+  ForEachWord(*value, [&](View<Char> word) {
+    parent = last;
+    last = word;
+    ++words;
+  });
+  if (words < 2) return false;
+  arc = WtoiRules(last);
+  return !parent.empty() && arc >= 0;
+}
+
+bool AppendResolved(std::wstring_view name, OidArcs& arcs) {
+  return AppendResolvedArcs(name, arcs);
+}
+bool AppendResolved(std::string_view name, OidArcs& arcs) {
+  if (IsAscii(name)) return AppendResolvedArcs(name, arcs);
+  std::wstring wide;
+  return AppendResolvedArcs(Widened(name, wide), arcs);
+}
+
+// One word of a braced value. unresolved is the last word that did not resolve: nothing
+// changes the tables while one value is read, so the same word again is passed over (a value
+// may repeat one name a million times).
+// The word holds no white space (ForEachWord split it).
+template <typename Char>
+void AppendWord(View<Char> word, OidArcs& arcs, View<Char>& unresolved) {
+  if (word.empty()) return;
+  // The first "(" and the first ")", in one look at each character: the words are many.
+  size_t open = kNone;
+  size_t close = kNone;
+  for (size_t i = 0; i < word.size() && close == kNone; ++i) {
+    if (word[i] == static_cast<Char>('(') && open == kNone) open = i;
+    if (word[i] == static_cast<Char>(')')) close = i;
+  }
+  if (open != kNone && close != kNone && close >= open + 2) {
+    arcs.push_back(WtoiRules(word.substr(open + 1, close - open - 1)));
+  } else if (AllAsciiDigits(word)) {
+    arcs.push_back(WtoiRules(word));
+  } else if (arcs.empty() && word != unresolved) {
+    if (!AppendResolved(word, arcs)) unresolved = word;
+  }
+}
+
+template <typename Char>
+void BraceOid(View<Char> text, OidArcs& arcs) {
+  arcs.clear();
+  const auto value = BracedValue(text);
+  if (!value) return;
+  View<Char> unresolved;
+  ForEachWord(*value, [&](View<Char> word) { AppendWord(word, arcs, unresolved); });
+}
+
+// The name is a leading word, so it is ASCII; the parent may be any word.
+void StoreReference(std::wstring_view name, std::wstring_view parent, int32_t arc) {
+  StorePendingDefinition(name, parent, arc);
+}
+void StoreReference(std::string_view name, std::string_view parent, int32_t arc) {
+  if (IsAscii(parent)) {
+    StorePendingDefinition(name, parent, arc);
+  } else {
+    std::wstring wideName, wideParent;
+    StorePendingDefinition(Widened(name, wideName), Widened(parent, wideParent), arc);
+  }
+}
+
+template <typename Char>
+void RecordDefinition(View<Char> name, View<Char> definitionText, OidArcs& arcs) {
+  View<Char> parent;
   int32_t arc = -1;
-  if (ParseBraceReference(definitionText, parent, arc)) {
-    StorePendingDefinition(name, MibDefinition{std::move(parent), arc, true});
+  if (BraceReference(definitionText, parent, arc)) {
+    StoreReference(name, parent, arc);
     return;
   }
-  const std::wstring oid = ParseBraceOid(definitionText);
-  if (!oid.empty()) RecordResolvedName(name, oid);
+  BraceOid(definitionText, arcs);
+  std::wstring wideName;
+  if (arcs.size() >= 2) RecordResolvedName(Widened(name, wideName), arcs);
 }
 
 template <typename Char>
 void ScanText(View<Char> text) {
-  std::wstring currentName;
+  std::basic_string<Char> currentName;
   std::basic_string<Char> definitionText;
-  std::wstring wideDefinition;
+  OidArcs arcs;
   // The previous line when it held nothing but a value name: the name of a definition
   // written as "fooBar" on one line and "OBJECT IDENTIFIER ::= { foo 1 }" on the next. Such a
   // line holds no quote, so it lies in the text itself and the view outlives the next line.
@@ -308,72 +425,93 @@ void ScanText(View<Char> text) {
       definitionText.assign(line);
       CollectToClosingBrace(lines, definitionText);
       if (!currentName.empty()) {
-        wideDefinition.assign(definitionText.begin(), definitionText.end());
-        RecordDefinition(currentName, wideDefinition);
+        RecordDefinition(View<Char>(currentName), View<Char>(definitionText), arcs);
       }
       definitionText.clear();
     }
   }
 }
 
-bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Whether the ANSI code page gives one character per byte, and which high bytes are spaces
+// in it; a code page of two-byte characters (whose second byte may look like a mark) is
+// decoded whole instead.
+bool LearnAnsiBytes() {
+  static const bool singleByte = [] {
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+    return platform::DecodeAnsi(high).size() == high.size();
+  }();
+  if (!singleByte) return false;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::wstring c = platform::DecodeAnsi(std::string(1, static_cast<char>(b)));
+    byteSpaces[static_cast<size_t>(b)] = c.size() == 1 && IsWideSpace(c[0]);
+  }
+  return true;
+}
+
+// Valid UTF-8 that holds a white-space character beyond ASCII (U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000: all of two or three bytes).
+bool HasWideSpaceBeyondAscii(std::string_view bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0xC2 || lead > 0xE3) continue;
+    char32_t value = 0;
+    if (lead < 0xE0) {
+      value = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3Fu);
+    } else if (i + 2 < bytes.size()) {
+      value = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3Fu) << 6) |
+              (static_cast<unsigned char>(bytes[i + 2]) & 0x3Fu);
+    }
+    if (value >= 0x80 && IsWideSpace(static_cast<wchar_t>(value))) return true;
+  }
+  return false;
+}
+
+// Scans bytes in place: the file is never widened whole, which would take two or four times
+// its size again.
+void ScanBytes(std::string_view bytes, ByteText decoding) {
+  byteText = decoding;
+  if (decoding != ByteText::kAnsi) std::fill(byteSpaces.begin() + 0x80, byteSpaces.end(), false);
+  ScanText(bytes);
 }
 
 }  // namespace
 
 void ParseMibBytes(std::string_view bytes) {
   if (IsAscii(bytes)) {
-    ScanText(bytes);
+    ScanBytes(bytes, ByteText::kAscii);
+  } else if (platform::IsStrictUtf8(bytes)) {
+    if (HasWideSpaceBeyondAscii(bytes)) {
+      ParseMibText(platform::DecodeUtf8OrAnsi(bytes));
+    } else {
+      ScanBytes(bytes, ByteText::kUtf8);
+    }
+  } else if (LearnAnsiBytes()) {
+    ScanBytes(bytes, ByteText::kAnsi);
   } else {
-    ParseMibText(platform::DecodeUtf8OrAnsi(bytes));
+    ParseMibText(platform::DecodeAnsi(bytes));
   }
 }
 
 void ParseMibText(std::wstring_view text) { ScanText(text); }
 
 bool ParseBraceReference(std::wstring_view text, std::wstring& parent, int32_t& arc) {
-  parent.clear();
-  arc = -1;
-  const auto value = BracedValue(text);
-  if (!value) return false;
-  std::wstring_view secondToLast;
-  std::wstring_view last;
-  size_t words = 0;
-  ForEachWord(*value, [&](std::wstring_view word) {
-    secondToLast = last;
-    last = word;
-    ++words;
-  });
-  if (words < 2) return false;
-  parent.assign(secondToLast);
-  arc = WtoiRules(last);
-  return !parent.empty() && arc >= 0;
+  std::wstring_view parentWord;
+  const bool usable = BraceReference(text, parentWord, arc);
+  parent.assign(parentWord);
+  return usable;
 }
 
 std::wstring ParseBraceOid(std::wstring_view text) {
-  const auto value = BracedValue(text);
-  if (!value) return L"";
   OidArcs arcs;
-  ForEachWord(*value, [&](std::wstring_view word) { AppendBraceWord(word, arcs); });
+  BraceOid(text, arcs);
   if (arcs.size() < 2) return L"";
   return JoinOid(arcs);
 }
 
 void AppendBraceWord(std::wstring_view word, OidArcs& arcs) {
-  word = Trim(word);
-  if (word.empty()) return;
-  const size_t open = word.find(L'(');
-  const size_t close = word.find(L')');
-  if (open != kNone && close != kNone && close >= open + 2) {
-    arcs.push_back(WtoiRules(word.substr(open + 1, close - open - 1)));
-  } else if (AllAsciiDigits(word)) {
-    arcs.push_back(WtoiRules(word));
-  } else if (arcs.empty()) {
-    const std::wstring oid = ResolveNameToOid(std::wstring(word));
-    if (!oid.empty()) arcs = SplitOid(oid);
-  }
+  std::wstring_view unresolved;
+  AppendWord(Trim(word), arcs, unresolved);
 }
 
 }  // namespace vx

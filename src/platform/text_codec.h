@@ -8,6 +8,8 @@ namespace vx::platform {
 // Strict UTF-8: any invalid sequence (overlong forms, surrogates, values past U+10FFFF, cut-off
 // sequences) fails the whole decoding. Empty input also fails, as it does for Windows' decoder.
 bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out);
+// Whether DecodeUtf8Strict would succeed, without decoding.
+bool IsStrictUtf8(std::string_view bytes);
 // The ANSI code page: the system's own on Windows, Windows-1252 elsewhere. Never fails on a
 // non-empty input; every byte becomes one character.
 std::wstring DecodeAnsi(std::string_view bytes);

@@ -82,7 +82,10 @@ std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
   return text;
 }
 
-void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
+namespace {
+
+template <typename OnArc>
+void AppendOidTextWith(std::span<const uint8_t> octets, std::wstring& out, OnArc&& onArc) {
   // Arcs are gathered in a local chunk so that the text grows by one append per chunk, not
   // one per arc; most identifiers fit in a single chunk.
   constexpr size_t kChunk = 256;
@@ -90,6 +93,7 @@ void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
   size_t used = 0;
   bool first = true;
   ForEachOidArc(octets, [&](uint64_t arc) {
+    onArc(arc);
     if (kChunk - used < kMaxDecimalDigits + 1) {
       out.append(chunk, used);
       used = 0;
@@ -99,6 +103,20 @@ void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
     used += WriteDecimal(arc, chunk + used);
   });
   out.append(chunk, used);
+}
+
+}  // namespace
+
+void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
+  AppendOidTextWith(octets, out, [](uint64_t) {});
+}
+
+void AppendOidText(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer& arcs) {
+  arcs.count = 0;
+  AppendOidTextWith(octets, out, [&](uint64_t arc) {
+    if (arcs.count < OidArcBuffer::kCapacity) arcs.arcs[arcs.count] = arc;
+    ++arcs.count;
+  });
 }
 
 }  // namespace vx

@@ -46,4 +46,14 @@ std::wstring FormatOid(const OidSubidentifiers& subidentifiers);
 // FormatOid(DecodeOid(octets)) without the intermediate list.
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out);
 
+// The arcs that AppendOidText met, for a lookup by arcs: the first kCapacity of them; count
+// counts them all.
+struct OidArcBuffer {
+  static constexpr size_t kCapacity = 128;
+  uint64_t arcs[kCapacity];
+  size_t count = 0;
+};
+// AppendOidText, which also gathers the arcs.
+void AppendOidText(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer& arcs);
+
 }  // namespace vx

@@ -50,8 +50,14 @@ bool DecodeBinding(const uint8_t* data, const BerHeader& binding, VarbindRecord&
   const auto name = ReadHeader(data, binding.valueStart, binding.valueEnd);
   if (!name || name->tag != kObjectIdentifierTag) return false;
   record.oid.clear();
-  AppendOidText(ValueOctets(data, *name), record.oid);
-  record.name = LookupOidName(record.oid);  // takes and releases MibTableLock itself
+  OidArcBuffer arcs;
+  AppendOidText(ValueOctets(data, *name), record.oid, arcs);
+  // By the arcs already at hand, without reading the text again; both take MibTableLock.
+  if (arcs.count <= OidArcBuffer::kCapacity) {
+    LookupOidName(std::span<const uint64_t>(arcs.arcs, arcs.count), record.name);
+  } else {
+    record.name = LookupOidName(record.oid);
+  }
   const auto value = ReadHeader(data, name->valueEnd, binding.valueEnd);
   if (!value) {
     record.type.assign(L"(no value)"sv);

@@ -39,7 +39,26 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool ReadRest(int fd, std::string& out) {
+// Appends what is left of the file to out: straight into out for the size the file had when
+// opened (one copy fewer than through a chunk, and no regrowth), then on in chunks for
+// whatever it gained since.
+bool ReadRest(int fd, uint64_t expected, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(expected));
+  size_t have = start;
+  while (have < out.size()) {
+    const ssize_t got = ::read(fd, out.data() + have, out.size() - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      out.resize(have);
+      return false;
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  const bool shorter = have < out.size();
+  out.resize(have);
+  if (shorter) return true;
   char chunk[65536];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -115,7 +134,8 @@ bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& 
   if (fd < 0) return false;
   const auto size = static_cast<uint64_t>(info.st_size);
   const uint64_t start = offset > size ? 0 : offset;
-  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
+  const bool ok =
+      ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, size - start, out);
   ::close(fd);
   return ok;
 }

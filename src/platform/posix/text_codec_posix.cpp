@@ -91,6 +91,17 @@ bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out) {
   return true;
 }
 
+bool IsStrictUtf8(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  char32_t value = 0;
+  while (p < end) {
+    if (!DecodeUtf8Sequence(p, end, value)) return false;
+  }
+  return true;
+}
+
 std::wstring DecodeAnsi(std::string_view bytes) {
   std::wstring out;
   out.reserve(bytes.size());

@@ -35,6 +35,12 @@ bool DecodeUtf8Strict(std::string_view bytes, std::wstring& out) {
   return Decode(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, out);
 }
 
+bool IsStrictUtf8(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                             static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 std::wstring DecodeAnsi(std::string_view bytes) {
   std::wstring out;
   Decode(CP_ACP, 0, bytes, out);
