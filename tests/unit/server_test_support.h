@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/forwarding_settings.h"
+#include "files/file_lock.h"
 #include "platform/clock.h"
 #include "platform/sockets_library.h"
 #include "platform/text_codec.h"
@@ -159,9 +160,15 @@ class UdpCollector {
   std::thread thread_;
 };
 
-// The stored lines of a file (each ends in CR CR LF on disk), without their line ends.
+// The stored lines of a file (each ends in CR CR LF on disk), without their line ends. Read
+// under the program's file lock, as its own readers do, so that an append the server is making
+// meanwhile is seen whole or not at all.
 inline std::vector<std::string> StoredLines(const std::wstring& path) {
-  const std::string bytes = ReadBytes(std::filesystem::path(path));
+  std::string bytes;
+  {
+    const std::lock_guard<std::mutex> hold(FileLock);
+    bytes = ReadBytes(std::filesystem::path(path));
+  }
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < bytes.size()) {
