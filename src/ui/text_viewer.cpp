@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_view.h"
 #include "files/text_files.h"
-#include "platform/file_system.h"
 #include "ui/ui_globals.h"
 #include "ui/window_support.h"
 
@@ -24,10 +24,12 @@ struct TextViewer {
   int clearId;
   int clearWidth;
   const wchar_t* clearedMessage;
+  const wchar_t* earlierNotice;  // the first line while earlier bytes of the file are left out
 
   HWND viewerWindow = nullptr;
   HWND viewerEdit = nullptr;
-  uint64_t shownSize = 0;  // the file's bytes up to here are in the edit control
+  FileView view{};           // what of the file the edit control holds
+  std::string readBuffer{};  // kept from step to step: a storm's steps read megabytes
 };
 
 LRESULT CALLBACK MonitorWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -42,44 +44,50 @@ TextViewer monitorViewer{
     L"Clear SNMP Traps",
     300,
     160,
-    L"SNMP.txt cleared."};
+    L"SNMP.txt cleared.",
+    L"(Earlier entries are not shown here; they are in SNMP.txt.)"};
 TextViewer logViewer{{L"SNMP_LOG_WND", L"Log (log.txt)", kViewerStyle, 980, 560, LogWindowProc},
                      &ui::WindowPaths::logPath,
                      1002,
                      L"Clear Log",
                      400,
                      120,
-                     L"log.txt cleared."};
+                     L"log.txt cleared.",
+                     L"(Earlier lines are not shown here; they are in log.txt.)"};
 
 const std::wstring& ViewedFile(const TextViewer& viewer) { return ui::windowPaths.*viewer.file; }
 
-uint64_t ViewedFileSize(const TextViewer& viewer) {
-  return platform::FileSize(ViewedFile(viewer)).value_or(0);
+FileViewEdit FollowViewedFile(TextViewer& viewer) {
+  return FollowFileView(viewer.view, ViewedFile(viewer), viewer.earlierNotice, viewer.readBuffer);
 }
 
-void AppendToView(HWND edit, const std::wstring& text) {
-  const int end = GetWindowTextLengthW(edit);
-  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+void ReplaceRange(HWND edit, size_t from, size_t to, const std::wstring& text) {
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
   SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void FollowFile(TextViewer& viewer) {
-  const uint64_t size = ViewedFileSize(viewer);
-  if (size == viewer.shownSize) return;
-  if (size < viewer.shownSize) {
-    // Emptied or replaced by something shorter: only what it gains from now on is shown.
-    viewer.shownSize = size;
-    SetWindowTextW(viewer.viewerEdit, L"");
+// In pieces: the control keeps what stays, so a step costs what changed, not what is shown.
+void ApplyViewEdit(HWND edit, const FileViewEdit& change) {
+  if (change.replace) {
+    SetWindowTextW(edit, change.text.c_str());
     return;
   }
-  const std::wstring added = ReadFileTail(ViewedFile(viewer), viewer.shownSize);
-  viewer.shownSize = size;
-  if (!added.empty() && viewer.viewerEdit != nullptr) AppendToView(viewer.viewerEdit, added);
+  if (change.removeTo > change.removeFrom || !change.insert.empty()) {
+    ReplaceRange(edit, change.removeFrom, change.removeTo, change.insert);
+  }
+  if (change.text.empty()) return;
+  const auto end = static_cast<size_t>(GetWindowTextLengthW(edit));
+  ReplaceRange(edit, end, end, change.text);
+}
+
+void FollowFile(TextViewer& viewer) {
+  const FileViewEdit change = FollowViewedFile(viewer);
+  if (viewer.viewerEdit != nullptr) ApplyViewEdit(viewer.viewerEdit, change);
 }
 
 void ClearViewedFile(TextViewer& viewer) {
   ClearFile(ViewedFile(viewer));
-  viewer.shownSize = 0;
+  ResetFileView(viewer.view, 0);
   SetWindowTextW(viewer.viewerEdit, L"");
   LogEvent(viewer.clearedMessage);
 }
@@ -95,10 +103,11 @@ void CreateViewerControls(TextViewer& viewer, HWND window) {
                          viewer.clearId);
 }
 
-// The whole file as it is now; the timer then follows what it gains.
-void ShowWholeFile(TextViewer& viewer, HWND window) {
-  viewer.shownSize = ViewedFileSize(viewer);
-  SetWindowTextW(viewer.viewerEdit, ReadTextFile(ViewedFile(viewer)).c_str());
+// The file as it is now (its last part when it is long), from the top; the timer then follows
+// what it gains.
+void ShowCurrentFile(TextViewer& viewer, HWND window) {
+  ResetFileView(viewer.view, 0);
+  SetWindowTextW(viewer.viewerEdit, FollowViewedFile(viewer).text.c_str());
   SetTimer(window, viewer.timerId, kPollPeriodMs, nullptr);
 }
 
@@ -106,7 +115,7 @@ void OpenViewer(TextViewer& viewer) {
   ui::OpenToolWindow(
       viewer.viewerWindow, viewer.kind,
       [&viewer](HWND window) { CreateViewerControls(viewer, window); },
-      [&viewer](HWND window) { ShowWholeFile(viewer, window); });
+      [&viewer](HWND window) { ShowCurrentFile(viewer, window); });
 }
 
 LRESULT OnTimer(TextViewer& viewer, WPARAM timerId) {

@@ -39,17 +39,39 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool ReadRest(int fd, std::string& out) {
+// Appends up to limit bytes from the descriptor's position, stopping early at the end.
+bool ReadRest(int fd, uint64_t limit, std::string& out) {
   char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+  while (limit > 0) {
+    const size_t want = limit < sizeof chunk ? static_cast<size_t>(limit) : sizeof chunk;
+    const ssize_t got = ::read(fd, chunk, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) return true;
     out.append(chunk, static_cast<size_t>(got));
+    limit -= static_cast<uint64_t>(got);
   }
+  return true;
+}
+
+// The bytes from start (as the file's size at the open says: from 0 past the end when
+// wrapToStart, nothing otherwise), at most limit of them.
+bool ReadFrom(const std::wstring& path, uint64_t start, uint64_t limit, bool wrapToStart,
+              std::string& out) {
+  out.clear();
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_RDONLY, info);
+  if (fd < 0) return false;
+  const auto size = static_cast<uint64_t>(info.st_size);
+  if (start > size) start = wrapToStart ? 0 : size;
+  const uint64_t left = size - start;
+  // The size at the open is what a growing file has at least: one allocation for most reads.
+  out.reserve(static_cast<size_t>(left < limit ? left : limit));
+  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, limit, out);
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -101,15 +123,11 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 }
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
-  out.clear();
-  struct stat info {};
-  const int fd = OpenRegularFile(path, O_RDONLY, info);
-  if (fd < 0) return false;
-  const auto size = static_cast<uint64_t>(info.st_size);
-  const uint64_t start = offset > size ? 0 : offset;
-  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, out);
-  ::close(fd);
-  return ok;
+  return ReadFrom(path, offset, UINT64_MAX, true, out);
+}
+
+bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out) {
+  return ReadFrom(path, offset, length, false, out);
 }
 
 std::optional<uint64_t> FileSize(const std::wstring& path) {
