@@ -118,4 +118,10 @@ FileViewEdit FollowFileView(FileView& view, const std::wstring& path, std::wstri
   return TakeFileViewBytes(view, read, bytes, notice);
 }
 
+size_t ViewPieceEnd(std::wstring_view text, size_t start, size_t limit) {
+  if (text.size() - start <= limit) return text.size();
+  const size_t lineEnd = text.rfind(L'\n', start + limit - 1);
+  return lineEnd == std::wstring_view::npos || lineEnd < start ? start + limit : lineEnd + 1;
+}
+
 }  // namespace vx

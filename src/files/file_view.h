@@ -51,6 +51,10 @@ FileViewEdit TakeFileViewBytes(FileView& view, const FileViewRead& read,
 // A view that shows nothing and takes the file from readEnd on (the view was cleared).
 void ResetFileView(FileView& view, uint64_t readEnd);
 
+// Where a piece of text that goes into a window in steps ends, from start: after the last LF
+// within limit characters, or at the limit when there is none.
+size_t ViewPieceEnd(std::wstring_view text, size_t start, size_t limit);
+
 // One step on the file at path: its size, the planned read (one read under FileLock), the edit.
 // buffer keeps the read's storage from step to step.
 FileViewEdit FollowFileView(FileView& view, const std::wstring& path, std::wstring_view notice,

@@ -14,6 +14,11 @@ namespace vx {
 namespace {
 
 constexpr UINT kPollPeriodMs = 400;
+// An edit control's cost follows the characters it takes at once (under Wine about a second
+// for a million), so long texts go in pieces, one per tick of a fast timer. Timer messages come
+// last, after input and painting, and the window thread answers everything else in between.
+constexpr UINT kPiecePeriodMs = 10;
+constexpr size_t kPieceCharacters = 32 * 1024;
 
 // One viewer: what differs between the two windows, and each window's own state.
 struct TextViewer {
@@ -30,6 +35,9 @@ struct TextViewer {
   HWND viewerEdit = nullptr;
   FileView view{};           // what of the file the edit control holds
   std::string readBuffer{};  // kept from step to step: a storm's steps read megabytes
+  std::wstring pending{};    // text still to go into the edit control, from pendingStart
+  size_t pendingStart = 0;
+  bool keepTop = false;  // the first fill: the view stays at the top while it fills
 };
 
 LRESULT CALLBACK MonitorWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -66,28 +74,63 @@ void ReplaceRange(HWND edit, size_t from, size_t to, const std::wstring& text) {
   SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// In pieces: the control keeps what stays, so a step costs what changed, not what is shown.
-void ApplyViewEdit(HWND edit, const FileViewEdit& change) {
-  if (change.replace) {
-    SetWindowTextW(edit, change.text.c_str());
-    return;
-  }
-  if (change.removeTo > change.removeFrom || !change.insert.empty()) {
-    ReplaceRange(edit, change.removeFrom, change.removeTo, change.insert);
-  }
-  if (change.text.empty()) return;
-  const auto end = static_cast<size_t>(GetWindowTextLengthW(edit));
-  ReplaceRange(edit, end, end, change.text);
+bool HasPending(const TextViewer& viewer) { return viewer.pendingStart < viewer.pending.size(); }
+
+void SetStepPeriod(TextViewer& viewer, UINT periodMs) {
+  SetTimer(viewer.viewerWindow, viewer.timerId, periodMs, nullptr);
 }
 
-void FollowFile(TextViewer& viewer) {
-  const FileViewEdit change = FollowViewedFile(viewer);
-  if (viewer.viewerEdit != nullptr) ApplyViewEdit(viewer.viewerEdit, change);
+// The next piece of the pending text, appended at the end (or as the whole text, after a
+// replacement); the file is polled again once all of it is in.
+void ShowNextPiece(TextViewer& viewer, bool asWholeText) {
+  const size_t end = ViewPieceEnd(viewer.pending, viewer.pendingStart, kPieceCharacters);
+  const std::wstring piece = viewer.pending.substr(viewer.pendingStart, end - viewer.pendingStart);
+  viewer.pendingStart = end;
+  if (asWholeText) {
+    SetWindowTextW(viewer.viewerEdit, piece.c_str());
+  } else {
+    const auto length = static_cast<size_t>(GetWindowTextLengthW(viewer.viewerEdit));
+    ReplaceRange(viewer.viewerEdit, length, length, piece);
+  }
+  if (viewer.keepTop) {
+    SendMessageW(viewer.viewerEdit, EM_SETSEL, 0, 0);
+    SendMessageW(viewer.viewerEdit, EM_SCROLLCARET, 0, 0);
+  }
+  if (HasPending(viewer)) return;
+  viewer.pending.clear();
+  viewer.pendingStart = 0;
+  viewer.keepTop = false;
+  SetStepPeriod(viewer, kPollPeriodMs);
+}
+
+// The control keeps what stays, so a step costs what changed, not what is shown.
+void ApplyViewEdit(TextViewer& viewer, FileViewEdit change) {
+  if (!change.replace && (change.removeTo > change.removeFrom || !change.insert.empty())) {
+    ReplaceRange(viewer.viewerEdit, change.removeFrom, change.removeTo, change.insert);
+  }
+  if (!change.replace && change.text.empty()) return;
+  viewer.pending = std::move(change.text);
+  viewer.pendingStart = 0;
+  ShowNextPiece(viewer, change.replace);
+  if (HasPending(viewer)) SetStepPeriod(viewer, kPiecePeriodMs);
+}
+
+void Step(TextViewer& viewer) {
+  if (viewer.viewerEdit == nullptr) return;
+  if (HasPending(viewer)) {
+    ShowNextPiece(viewer, false);
+    return;
+  }
+  ApplyViewEdit(viewer, FollowViewedFile(viewer));
 }
 
 void ClearViewedFile(TextViewer& viewer) {
   ClearFile(ViewedFile(viewer));
   ResetFileView(viewer.view, 0);
+  viewer.pending.clear();
+  viewer.pendingStart = 0;
+  viewer.keepTop = false;
+  SetStepPeriod(viewer, kPollPeriodMs);
   SetWindowTextW(viewer.viewerEdit, L"");
   LogEvent(viewer.clearedMessage);
 }
@@ -107,8 +150,11 @@ void CreateViewerControls(TextViewer& viewer, HWND window) {
 // what it gains.
 void ShowCurrentFile(TextViewer& viewer, HWND window) {
   ResetFileView(viewer.view, 0);
-  SetWindowTextW(viewer.viewerEdit, FollowViewedFile(viewer).text.c_str());
   SetTimer(window, viewer.timerId, kPollPeriodMs, nullptr);
+  FileViewEdit first = FollowViewedFile(viewer);
+  first.replace = true;
+  viewer.keepTop = true;
+  ApplyViewEdit(viewer, std::move(first));
 }
 
 void OpenViewer(TextViewer& viewer) {
@@ -119,7 +165,7 @@ void OpenViewer(TextViewer& viewer) {
 }
 
 LRESULT OnTimer(TextViewer& viewer, WPARAM timerId) {
-  if (timerId == viewer.timerId) FollowFile(viewer);
+  if (timerId == viewer.timerId) Step(viewer);
   return 0;
 }
 

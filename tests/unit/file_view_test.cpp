@@ -128,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(
                    std::wstring(L"caf\xE9\x80?\x1A\r\r\n")}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileViewPieces, EndAfterTheLastLineEndThatFits) {
+  struct Piece {
+    std::wstring_view text;
+    size_t start, limit, end;
+  };
+  for (const Piece& piece :
+       {Piece{L"ab\ncd\nef", 0, 7, 6}, Piece{L"ab\ncd\nef", 0, 6, 6}, Piece{L"ab\ncd\nef", 0, 5, 3},
+        Piece{L"ab\ncd\nef", 3, 4, 6}, Piece{L"abcdef\n", 0, 4, 4}, Piece{L"ab\ncdefgh", 3, 4, 7},
+        Piece{L"ab\ncd", 3, 4, 5}, Piece{L"", 0, 4, 0}}) {
+    EXPECT_EQ(ViewPieceEnd(piece.text, piece.start, piece.limit), piece.end)
+        << std::string(piece.text.begin(), piece.text.end()) << " from " << piece.start;
+  }
+}
+
 TEST(FileViewReads, AFailedReadCountsItsBytesAsTakenAndShowsNothing) {
   FileView view;
   const FileViewRead growth = PlanFileViewRead(view, 10);
