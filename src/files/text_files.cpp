@@ -184,6 +184,11 @@ std::wstring ReadFileTail(const std::wstring& path, uint64_t offset) {
   return DecodeTailBytes(bytes);
 }
 
+bool ReadFileSlice(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out) {
+  std::lock_guard<std::mutex> hold(FileLock);
+  return platform::ReadFileRange(path, offset, length, out);
+}
+
 void ClearFile(const std::wstring& path) {
   std::lock_guard<std::mutex> hold(FileLock);
   platform::WriteFileTruncated(path, {});

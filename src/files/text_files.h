@@ -37,6 +37,9 @@ void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry
 bool CreateTextFileIfMissing(const std::wstring& path);
 std::wstring ReadTextFile(const std::wstring& path);
 std::wstring ReadFileTail(const std::wstring& path, uint64_t offset);
+// At most length of the file's bytes from offset, as stored, in out (its storage reused); false
+// when the file cannot be opened. FileLock is held for this one read and nothing else.
+bool ReadFileSlice(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out);
 void ClearFile(const std::wstring& path);
 // Replaces the file's content with text (write rule applied); false unless it was opened and
 // all of it written. SaveConfig logs "Config saved." only when this is true.

@@ -56,6 +56,9 @@ bool ReadWholeFile(const std::wstring& path, std::string& out);
 // The bytes from offset to the end, or from 0 when offset lies past the end; false when the
 // file cannot be opened.
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out);
+// At most length bytes from offset (fewer where the file ends sooner, none when offset lies
+// past the end); false when the file cannot be opened.
+bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out);
 std::optional<uint64_t> FileSize(const std::wstring& path);
 
 }  // namespace vx::platform

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_view.h"
 #include "files/text_files.h"
-#include "platform/file_system.h"
 #include "ui/find_in_viewer.h"
 #include "ui/ui_globals.h"
 #include "ui/window_support.h"
@@ -15,6 +15,11 @@ namespace vx {
 namespace {
 
 constexpr UINT kPollPeriodMs = 400;
+// An edit control's cost follows the characters it takes at once (under Wine about a second
+// for a million), so long texts go in pieces, one per tick of a fast timer. Timer messages come
+// last, after input and painting, and the window thread answers everything else in between.
+constexpr UINT kPiecePeriodMs = 10;
+constexpr size_t kPieceCharacters = 32 * 1024;
 
 // One viewer: what differs between the two windows, and each window's own state.
 struct TextViewer {
@@ -25,10 +30,15 @@ struct TextViewer {
   int clearId;
   int clearWidth;
   const wchar_t* clearedMessage;
+  const wchar_t* earlierNotice;  // the first line while earlier bytes of the file are left out
 
   HWND viewerWindow = nullptr;
   HWND viewerEdit = nullptr;
-  uint64_t shownSize = 0;  // the file's bytes up to here are in the edit control
+  FileView view{};           // what of the file the edit control holds
+  std::string readBuffer{};  // kept from step to step: a storm's steps read megabytes
+  std::wstring pending{};    // text still to go into the edit control, from pendingStart
+  size_t pendingStart = 0;
+  bool keepTop = false;  // the first fill: the view stays at the top while it fills
 };
 
 LRESULT CALLBACK MonitorWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -43,44 +53,85 @@ TextViewer monitorViewer{
     L"Clear SNMP Traps",
     300,
     160,
-    L"SNMP.txt cleared."};
+    L"SNMP.txt cleared.",
+    L"(Earlier entries are not shown here; they are in SNMP.txt.)"};
 TextViewer logViewer{{L"SNMP_LOG_WND", L"Log (log.txt)", kViewerStyle, 980, 560, LogWindowProc},
                      &ui::WindowPaths::logPath,
                      1002,
                      L"Clear Log",
                      400,
                      120,
-                     L"log.txt cleared."};
+                     L"log.txt cleared.",
+                     L"(Earlier lines are not shown here; they are in log.txt.)"};
 
 const std::wstring& ViewedFile(const TextViewer& viewer) { return ui::windowPaths.*viewer.file; }
 
-uint64_t ViewedFileSize(const TextViewer& viewer) {
-  return platform::FileSize(ViewedFile(viewer)).value_or(0);
+FileViewEdit FollowViewedFile(TextViewer& viewer) {
+  return FollowFileView(viewer.view, ViewedFile(viewer), viewer.earlierNotice, viewer.readBuffer);
 }
 
-void AppendToView(HWND edit, const std::wstring& text) {
-  const int end = GetWindowTextLengthW(edit);
-  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+void ReplaceRange(HWND edit, size_t from, size_t to, const std::wstring& text) {
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
   SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void FollowFile(TextViewer& viewer) {
-  const uint64_t size = ViewedFileSize(viewer);
-  if (size == viewer.shownSize) return;
-  if (size < viewer.shownSize) {
-    // Emptied or replaced by something shorter: only what it gains from now on is shown.
-    viewer.shownSize = size;
-    SetWindowTextW(viewer.viewerEdit, L"");
+bool HasPending(const TextViewer& viewer) { return viewer.pendingStart < viewer.pending.size(); }
+
+void SetStepPeriod(TextViewer& viewer, UINT periodMs) {
+  SetTimer(viewer.viewerWindow, viewer.timerId, periodMs, nullptr);
+}
+
+// The next piece of the pending text, appended at the end (or as the whole text, after a
+// replacement); the file is polled again once all of it is in.
+void ShowNextPiece(TextViewer& viewer, bool asWholeText) {
+  const size_t end = ViewPieceEnd(viewer.pending, viewer.pendingStart, kPieceCharacters);
+  const std::wstring piece = viewer.pending.substr(viewer.pendingStart, end - viewer.pendingStart);
+  viewer.pendingStart = end;
+  if (asWholeText) {
+    SetWindowTextW(viewer.viewerEdit, piece.c_str());
+  } else {
+    const auto length = static_cast<size_t>(GetWindowTextLengthW(viewer.viewerEdit));
+    ReplaceRange(viewer.viewerEdit, length, length, piece);
+  }
+  if (viewer.keepTop) {
+    SendMessageW(viewer.viewerEdit, EM_SETSEL, 0, 0);
+    SendMessageW(viewer.viewerEdit, EM_SCROLLCARET, 0, 0);
+  }
+  if (HasPending(viewer)) return;
+  viewer.pending.clear();
+  viewer.pendingStart = 0;
+  viewer.keepTop = false;
+  SetStepPeriod(viewer, kPollPeriodMs);
+}
+
+// The control keeps what stays, so a step costs what changed, not what is shown.
+void ApplyViewEdit(TextViewer& viewer, FileViewEdit change) {
+  if (!change.replace && (change.removeTo > change.removeFrom || !change.insert.empty())) {
+    ReplaceRange(viewer.viewerEdit, change.removeFrom, change.removeTo, change.insert);
+  }
+  if (!change.replace && change.text.empty()) return;
+  viewer.pending = std::move(change.text);
+  viewer.pendingStart = 0;
+  ShowNextPiece(viewer, change.replace);
+  if (HasPending(viewer)) SetStepPeriod(viewer, kPiecePeriodMs);
+}
+
+void Step(TextViewer& viewer) {
+  if (viewer.viewerEdit == nullptr) return;
+  if (HasPending(viewer)) {
+    ShowNextPiece(viewer, false);
     return;
   }
-  const std::wstring added = ReadFileTail(ViewedFile(viewer), viewer.shownSize);
-  viewer.shownSize = size;
-  if (!added.empty() && viewer.viewerEdit != nullptr) AppendToView(viewer.viewerEdit, added);
+  ApplyViewEdit(viewer, FollowViewedFile(viewer));
 }
 
 void ClearViewedFile(TextViewer& viewer) {
   ClearFile(ViewedFile(viewer));
-  viewer.shownSize = 0;
+  ResetFileView(viewer.view, 0);
+  viewer.pending.clear();
+  viewer.pendingStart = 0;
+  viewer.keepTop = false;
+  SetStepPeriod(viewer, kPollPeriodMs);
   SetWindowTextW(viewer.viewerEdit, L"");
   LogEvent(viewer.clearedMessage);
 }
@@ -99,22 +150,26 @@ void CreateViewerControls(TextViewer& viewer, HWND window) {
                          viewer.clearId);
 }
 
-// The whole file as it is now; the timer then follows what it gains.
-void ShowWholeFile(TextViewer& viewer, HWND window) {
-  viewer.shownSize = ViewedFileSize(viewer);
-  SetWindowTextW(viewer.viewerEdit, ReadTextFile(ViewedFile(viewer)).c_str());
+// The file as it is now (its last part when it is long), from the top; the timer then follows
+// what it gains.
+void ShowCurrentFile(TextViewer& viewer, HWND window) {
+  ResetFileView(viewer.view, 0);
   SetTimer(window, viewer.timerId, kPollPeriodMs, nullptr);
+  FileViewEdit first = FollowViewedFile(viewer);
+  first.replace = true;
+  viewer.keepTop = true;
+  ApplyViewEdit(viewer, std::move(first));
 }
 
 void OpenViewer(TextViewer& viewer) {
   ui::OpenToolWindow(
       viewer.viewerWindow, viewer.kind,
       [&viewer](HWND window) { CreateViewerControls(viewer, window); },
-      [&viewer](HWND window) { ShowWholeFile(viewer, window); });
+      [&viewer](HWND window) { ShowCurrentFile(viewer, window); });
 }
 
 LRESULT OnTimer(TextViewer& viewer, WPARAM timerId) {
-  if (timerId == viewer.timerId) FollowFile(viewer);
+  if (timerId == viewer.timerId) Step(viewer);
   return 0;
 }
 

@@ -260,6 +260,33 @@ std::string Answer(const std::vector<std::string>& f) {
   }
   HWND top = FindTop(arg(1));
   if (top == nullptr) return "error no window " + arg(1);
+  if (command == "answers") {
+    // How long the window takes to answer a message from another process: count round trips of
+    // WM_NULL, interval milliseconds apart, each given at most 60 s. The answer is each round
+    // trip in milliseconds, or "-" for one that timed out.
+    const int count = std::atoi(arg(2).c_str());
+    const int interval = std::atoi(arg(3).c_str());
+    if (count < 1 || count > 10000 || interval < 0 || interval > 10000) return "error bounds";
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) Sleep(static_cast<DWORD>(interval));
+      LARGE_INTEGER before{}, after{};
+      QueryPerformanceCounter(&before);
+      DWORD_PTR ignored = 0;
+      const LRESULT answered =
+          SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+      QueryPerformanceCounter(&after);
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.3f",
+                    static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 /
+                        static_cast<double>(frequency.QuadPart));
+      if (!out.empty()) out += ' ';
+      out += answered ? buffer : "-";
+    }
+    return out;
+  }
   if (command == "visible") return IsWindowVisible(top) ? "1" : "0";
   if (command == "caption") return Escape(Narrow(WindowText(top)));
   if (command == "rect") {
@@ -403,6 +430,23 @@ std::string Answer(const std::vector<std::string>& f) {
     std::snprintf(buffer, sizeof buffer, "%02x%02x%02x", GetRValue(colour), GetGValue(colour),
                   GetBValue(colour));
     return buffer;
+  }
+  if (command == "length") {
+    SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return std::to_string(result);
+  }
+  if (command == "savetext") {
+    // A text too long for one answer line (megabytes of a viewer): its UTF-16 code units go to
+    // the file named, the answer is their count.
+    const std::wstring text = WindowText(control);
+    const HANDLE file = CreateFileW(Widen(Unescape(arg(3))).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "error cannot write " + arg(3);
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)),
+                              &written, nullptr);
+    CloseHandle(file);
+    return ok ? std::to_string(text.size()) : "error cannot write " + arg(3);
   }
   if (command == "firstvisibleline") {
     SendMessageTimeoutW(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);

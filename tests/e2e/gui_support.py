@@ -232,6 +232,32 @@ class Session:
     def text(self, window, control):
         return unescape(self.command("text", window, control))
 
+    def text_length(self, window, control):
+        return int(self.command("length", window, control))
+
+    def wait_long_text(self, window, control, expected, timeout=240, what="the text"):
+        """Waits until the control holds expected (a text, or a function that gives it anew for
+        a file that may still grow): a viewer puts megabytes in piece by piece. Its length is
+        asked for until it fits, then the text is compared."""
+        expect = expected if callable(expected) else lambda: expected
+
+        def holds():
+            wanted = expect()
+            return (self.text_length(window, control) == len(wanted)
+                    and self.long_text(window, control) == wanted)
+        wait_until(holds, timeout=timeout, interval=0.5, what=what)
+
+    def long_text(self, window, control):
+        """The control's text through a file of the driver's: for megabytes that one answer
+        line cannot carry."""
+        target = self.workdir / "control-text.bin"
+        windows_path = "Z:" + str(target).replace("/", "\\")
+        count = int(self.command("savetext", window, control, windows_path))
+        text = target.read_bytes().decode("utf-16-le")
+        if len(text) != count:
+            raise AssertionError(f"the driver saved {len(text)} of {count} characters")
+        return text
+
     def set_text(self, window, control, text):
         self.command("settext", window, control, text)
 

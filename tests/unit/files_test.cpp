@@ -121,6 +121,22 @@ TEST_F(DataFolderTest, ReadFileTailFollowsOffsets) {
   EXPECT_EQ(ReadFileTail(AppPaths.dataDir + L"/missing.txt", 0), L"");
 }
 
+TEST_F(DataFolderTest, ReadFileSliceReadsNoFurtherThanAsked) {
+  const std::wstring path = AppPaths.dataDir + L"/slice.txt";
+  WriteBytes(Path(path), std::string("01234\r\r\n\xE9\x00", 10));
+  std::string bytes = "left over";
+  struct Slice {
+    uint64_t offset, length;
+    std::string bytes;
+  };
+  for (const Slice& slice : {Slice{2, 3, "234"}, Slice{5, 100, std::string("\r\r\n\xE9\x00", 5)},
+                             Slice{0, 0, ""}, Slice{10, 5, ""}, Slice{11, 5, ""}}) {
+    EXPECT_TRUE(ReadFileSlice(path, slice.offset, slice.length, bytes));
+    EXPECT_EQ(bytes, slice.bytes) << slice.offset << "+" << slice.length;
+  }
+  EXPECT_FALSE(ReadFileSlice(AppPaths.dataDir + L"/missing.txt", 0, 5, bytes));
+}
+
 TEST_F(DataFolderTest, MissingFileReadsEmptyAndIsNotCreated) {
   const std::wstring path = AppPaths.dataDir + L"/missing.txt";
   EXPECT_EQ(ReadTextFile(path), L"");

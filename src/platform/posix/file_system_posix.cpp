@@ -39,12 +39,13 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Appends what is left of the file to out: straight into out for the size the file had when
-// opened (one copy fewer than through a chunk, and no regrowth), then on in chunks for
-// whatever it gained since.
-bool ReadRest(int fd, uint64_t expected, std::string& out) {
+// Appends at most limit bytes from the descriptor's position to out, stopping early at the end:
+// straight into out for the size the file had when opened (one copy fewer than through a chunk,
+// and no regrowth), then on in chunks for whatever it gained since.
+bool ReadRest(int fd, uint64_t expected, uint64_t limit, std::string& out) {
+  const uint64_t direct = expected < limit ? expected : limit;
   const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(expected));
+  out.resize(start + static_cast<size_t>(direct));
   size_t have = start;
   while (have < out.size()) {
     const ssize_t got = ::read(fd, out.data() + have, out.size() - have);
@@ -59,16 +60,36 @@ bool ReadRest(int fd, uint64_t expected, std::string& out) {
   const bool shorter = have < out.size();
   out.resize(have);
   if (shorter) return true;
+  limit -= direct;
   char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+  while (limit > 0) {
+    const size_t want = limit < sizeof chunk ? static_cast<size_t>(limit) : sizeof chunk;
+    const ssize_t got = ::read(fd, chunk, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) return true;
     out.append(chunk, static_cast<size_t>(got));
+    limit -= static_cast<uint64_t>(got);
   }
+  return true;
+}
+
+// The bytes from start (as the file's size at the open says: from 0 past the end when
+// wrapToStart, nothing otherwise), at most limit of them.
+bool ReadFrom(const std::wstring& path, uint64_t start, uint64_t limit, bool wrapToStart,
+              std::string& out) {
+  out.clear();
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_RDONLY, info);
+  if (fd < 0) return false;
+  const auto size = static_cast<uint64_t>(info.st_size);
+  if (start > size) start = wrapToStart ? 0 : size;
+  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 &&
+                  ReadRest(fd, size - start, limit, out);
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -128,16 +149,11 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 }
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
-  out.clear();
-  struct stat info {};
-  const int fd = OpenRegularFile(path, O_RDONLY, info);
-  if (fd < 0) return false;
-  const auto size = static_cast<uint64_t>(info.st_size);
-  const uint64_t start = offset > size ? 0 : offset;
-  const bool ok =
-      ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 && ReadRest(fd, size - start, out);
-  ::close(fd);
-  return ok;
+  return ReadFrom(path, offset, UINT64_MAX, true, out);
+}
+
+bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out) {
+  return ReadFrom(path, offset, length, false, out);
 }
 
 std::optional<uint64_t> FileSize(const std::wstring& path) {

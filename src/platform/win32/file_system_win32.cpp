@@ -37,14 +37,41 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-bool ReadRest(HANDLE file, std::string& out) {
+// Appends up to limit bytes from the handle's position, stopping early at the end.
+bool ReadRest(HANDLE file, uint64_t limit, std::string& out) {
   char chunk[65536];
-  for (;;) {
+  while (limit > 0) {
+    const DWORD want = limit < sizeof chunk ? static_cast<DWORD>(limit) : DWORD{sizeof chunk};
     DWORD got = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return false;
+    if (!ReadFile(file, chunk, want, &got, nullptr)) return false;
     if (got == 0) return true;
     out.append(chunk, got);
+    limit -= got;
   }
+  return true;
+}
+
+// The bytes from start (as the file's size at the open says: from 0 past the end when
+// wrapToStart, nothing otherwise), at most limit of them.
+bool ReadFrom(const std::wstring& path, uint64_t start, uint64_t limit, bool wrapToStart,
+              std::string& out) {
+  out.clear();
+  HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (ok) {
+    const auto total = static_cast<uint64_t>(size.QuadPart);
+    if (start > total) start = wrapToStart ? 0 : total;
+    const uint64_t left = total - start;
+    // The size at the open is what a growing file has at least: one allocation for most reads.
+    out.reserve(static_cast<size_t>(left < limit ? left : limit));
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(start);
+    ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ReadRest(file, limit, out);
+  }
+  CloseHandle(file);
+  return ok;
 }
 
 // The append handle cannot move the end of the file back; a second handle with write access
@@ -118,19 +145,11 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 }
 
 bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& out) {
-  out.clear();
-  HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  if (ok) {
-    const auto total = static_cast<uint64_t>(size.QuadPart);
-    LARGE_INTEGER start{};
-    start.QuadPart = static_cast<LONGLONG>(offset > total ? 0 : offset);
-    ok = SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && ReadRest(file, out);
-  }
-  CloseHandle(file);
-  return ok;
+  return ReadFrom(path, offset, UINT64_MAX, true, out);
+}
+
+bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out) {
+  return ReadFrom(path, offset, length, false, out);
 }
 
 std::optional<uint64_t> FileSize(const std::wstring& path) {

@@ -1,0 +1,63 @@
+// A live view of a growing file (the Monitor and Log windows): what to read at each step and how
+// the shown text changes, decided here from bytes alone so that it runs and is tested in every
+// build. The view holds at most the file's last `cap` bytes, one character each, and always
+// starts at a line start; when earlier bytes are left out, a notice line comes first.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+inline constexpr uint64_t kFileViewCap = uint64_t{16} << 20;
+
+struct FileView {
+  uint64_t cap = kFileViewCap;  // at least 1
+  uint64_t readEnd = 0;         // the file's bytes before this are taken: shown or left out
+  std::string shown;            // the file's bytes the view shows, after the notice
+  size_t noticeLength = 0;      // characters of the notice line at the top; 0 while none
+};
+
+// What one step reads: nothing (the size is as before), nothing but an emptied view (the file
+// shrank or is gone), the growth (at most cap bytes), or the last cap bytes and the one before
+// them (more than cap waiting, or a view opened on a larger file).
+enum class FileViewAction { kNothing, kEmpty, kGrowth, kSkip };
+struct FileViewRead {
+  FileViewAction action = FileViewAction::kNothing;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+};
+FileViewRead PlanFileViewRead(const FileView& view, uint64_t fileSize);
+
+// The change to the shown text, in its characters (the notice included): either the whole text
+// replaced, or [removeFrom, removeTo) replaced by insert and then text appended at the end. For a
+// view that showed nothing before, text is its whole new text either way.
+struct FileViewEdit {
+  bool replace = false;
+  size_t removeFrom = 0;
+  size_t removeTo = 0;
+  std::wstring insert;
+  std::wstring text;
+};
+
+// Takes the bytes that the planned read returned (nullopt when the file could not be read: the
+// bytes count as taken, nothing more is shown) and says how the text changes. notice is the line
+// put first once earlier bytes are left out, without its line end.
+FileViewEdit TakeFileViewBytes(FileView& view, const FileViewRead& read,
+                               std::optional<std::string_view> bytes, std::wstring_view notice);
+
+// A view that shows nothing and takes the file from readEnd on (the view was cleared).
+void ResetFileView(FileView& view, uint64_t readEnd);
+
+// Where a piece of text that goes into a window in steps ends, from start: after the last LF
+// within limit characters, or at the limit when there is none.
+size_t ViewPieceEnd(std::wstring_view text, size_t start, size_t limit);
+
+// One step on the file at path: its size, the planned read (one read under FileLock), the edit.
+// buffer keeps the read's storage from step to step.
+FileViewEdit FollowFileView(FileView& view, const std::wstring& path, std::wstring_view notice,
+                            std::string& buffer);
+
+}  // namespace vx
