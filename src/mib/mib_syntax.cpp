@@ -1,8 +1,9 @@
 #include "mib/mib_syntax.h"
 
 #include <array>
-#include <limits>
 #include <optional>
+
+#include "common/decimal.h"
 
 namespace vx {
 
@@ -106,17 +107,6 @@ bool StartsLower(const Token& token) {
 
 std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-std::optional<int64_t> ReadNumber(std::string_view digits, bool negative) {
-  uint64_t value = 0;
-  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
-  for (const char c : digits) {
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > limit) return std::nullopt;
-  }
-  if (!negative && value == limit) return std::nullopt;
-  return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
-}
-
 // Reads what follows SYNTAX (or the "::=" of a type assignment), token by token.
 class SyntaxReader {
  public:
@@ -173,7 +163,9 @@ class SyntaxReader {
       const bool negative = IsMark(digits, "-");
       if (negative) digits = Take();
       if (digits.kind != TokenKind::number) return Fail(digits);
-      const std::optional<int64_t> number = ReadNumber(digits.text, negative);
+      std::string text = negative ? "-" : "";
+      text += digits.text;
+      const std::optional<int64_t> number = ReadStrictDecimal(std::string_view(text));
       const Token close = Take();
       if (!number || !IsMark(close, ")")) return Fail(close);
       numbers.push_back({Wide(label.text), *number});

@@ -34,21 +34,6 @@ bool LoadNamesAndSyntaxes(const std::wstring& folder, SyntaxTable& syntaxes) {
       Discard);
 }
 
-// A signed decimal as the journal writes an INTEGER; nothing else.
-std::optional<int64_t> ReadInteger(std::wstring_view text) {
-  const bool negative = !text.empty() && text[0] == L'-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  uint64_t magnitude = 0;
-  for (const wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    magnitude = magnitude * 10 + static_cast<uint64_t>(c - L'0');
-  }
-  const uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0);
-  if (magnitude > limit) return std::nullopt;
-  return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-}
-
 std::wstring Describe(const std::wstring& journalPath, size_t line, JournalFault fault) {
   const std::wstring where =
       L"vextral: " + platform::DisplayPath(journalPath) + L" line " + std::to_wstring(line);
@@ -77,7 +62,8 @@ class Exporter {
       const std::wstring name = object.empty() ? InstanceName(binding.oid, object) : object;
       std::wstring label;
       if (binding.type == L"INTEGER" && !object.empty()) {
-        if (const std::optional<int64_t> value = ReadInteger(binding.value)) {
+        const auto value = ReadStrictDecimal(std::wstring_view(binding.value));
+        if (value) {
           label = NamedNumberLabel(syntaxes_, object, *value);
         }
       }
