@@ -34,6 +34,19 @@ bool LoadNamesAndSyntaxes(const std::wstring& folder, SyntaxTable& syntaxes) {
       Discard);
 }
 
+// The name of a binding without one in the journal: the name of its OID's longest prefix that
+// the OID name table knows, with the rest of the OID behind it ("ifIndex.3"); the name of the
+// prefix alone in object. Empty when no prefix has a name.
+std::wstring InstanceName(const std::wstring& oid, std::wstring& object) {
+  for (size_t end = oid.size(); end != 0 && end != std::wstring::npos;
+       end = oid.rfind(L'.', end - 1)) {
+    object = LookupOidName(oid.substr(0, end));
+    if (!object.empty()) return object + oid.substr(end);
+  }
+  object.clear();
+  return L"";
+}
+
 std::wstring Describe(const std::wstring& journalPath, size_t line, JournalFault fault) {
   const std::wstring where =
       L"vextral: " + platform::DisplayPath(journalPath) + L" line " + std::to_wstring(line);
@@ -99,16 +112,6 @@ class Exporter {
 };
 
 }  // namespace
-
-std::wstring InstanceName(const std::wstring& oid, std::wstring& object) {
-  for (size_t end = oid.size(); end != 0 && end != std::wstring::npos;
-       end = oid.rfind(L'.', end - 1)) {
-    object = LookupOidName(oid.substr(0, end));
-    if (!object.empty()) return object + oid.substr(end);
-  }
-  object.clear();
-  return L"";
-}
 
 int ExportJournal(const ExportRequest& request, ExportOutput output, ExportNotice notice) {
   std::string journal;

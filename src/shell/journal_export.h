@@ -28,9 +28,4 @@ using ExportNotice = void (*)(std::wstring_view line);
 // rest exported), 1 when the journal or a named MIB folder cannot be read.
 int ExportJournal(const ExportRequest& request, ExportOutput output, ExportNotice notice);
 
-// The name of a binding without one in the journal: the name of its OID's longest prefix that
-// the OID name table knows, with the rest of the OID behind it ("ifIndex.3"); the name of the
-// prefix alone in object. Empty when no prefix has a name.
-std::wstring InstanceName(const std::wstring& oid, std::wstring& object);
-
 }  // namespace vx
