@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,26 @@ namespace vx {
 int32_t WtoiRules(std::wstring_view text);
 // The same for text in bytes, whose bytes from 0x80 up count as neither space nor digit.
 int32_t WtoiRules(std::string_view text);
+
+// An optional '-' and decimal digits, nothing else, within the signed 64-bit range; no value
+// otherwise. Strict, unlike WtoiRules: for numbers in a form the program writes itself.
+template <typename Char>
+std::optional<int64_t> ReadStrictDecimal(std::basic_string_view<Char> text) {
+  const bool negative = !text.empty() && text[0] == static_cast<Char>('-');
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  const uint64_t limit =
+      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+  uint64_t magnitude = 0;
+  for (const Char c : text) {
+    if (c < static_cast<Char>('0') || c > static_cast<Char>('9')) return std::nullopt;
+    const auto digit = static_cast<uint64_t>(c - static_cast<Char>('0'));
+    if (magnitude > (limit - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  // The magnitude negated in unsigned arithmetic, which is also right for the most negative.
+  return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+}
 
 // The most digits a 64-bit value takes: 18446744073709551615.
 inline constexpr size_t kMaxDecimalDigits = 20;

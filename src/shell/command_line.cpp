@@ -10,17 +10,21 @@ std::string Complaint(std::string_view what) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-enum class Option { help, version, dataDir, checkMibs, unknown };
+enum class Option { help, version, dataDir, checkMibs, exportJournal, mibs, unknown };
 
 Option OptionNamed(std::string_view name) {
   if (name == "--help") return Option::help;
   if (name == "--version") return Option::version;
   if (name == "--data-dir") return Option::dataDir;
   if (name == "--check-mibs") return Option::checkMibs;
+  if (name == "--export") return Option::exportJournal;
+  if (name == "--mibs") return Option::mibs;
   return Option::unknown;
 }
 
-bool TakesValue(Option option) { return option == Option::dataDir; }
+bool TakesValue(Option option) {
+  return option == Option::dataDir || option == Option::exportJournal || option == Option::mibs;
+}
 
 bool IsOperand(std::string_view argument) { return argument.size() < 2 || argument[0] != '-'; }
 
@@ -95,13 +99,34 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       case Option::checkMibs:
         line.error = EnterMode(line, ProgramMode::checkMibs, name, modeName);
         break;
+      case Option::exportJournal:
+        line.error = EnterMode(line, ProgramMode::exportJournal, name, modeName);
+        if (!line.error.empty()) break;
+        if (value == "csv") {
+          line.exportFormat = ExportFormat::csv;
+        } else if (value == "jsonl") {
+          line.exportFormat = ExportFormat::jsonl;
+        } else {
+          line.error = Complaint("unknown export format " + Quoted(value) + ", csv or jsonl");
+        }
+        break;
+      case Option::mibs:
+        if (!StoreOnce(line.mibsDir, value)) {
+          line.error = Complaint("option " + Quoted(name) + " is given twice");
+        }
+        break;
       case Option::unknown:
         break;
     }
   }
   if (!line.error.empty()) return line;
-  // Only the check takes an operand, and one at most.
-  const bool takesOperand = line.mode == ProgramMode::checkMibs;
+  if (line.mibsDir && line.mode != ProgramMode::exportJournal) {
+    line.error = Complaint("option '--mibs' works only with --export");
+    return line;
+  }
+  // Only the check and the export take an operand, and one at most.
+  const bool takesOperand =
+      line.mode == ProgramMode::checkMibs || line.mode == ProgramMode::exportJournal;
   for (size_t i = 0; i < operands.size(); ++i) {
     if (!takesOperand || i > 0) {
       line.error = Complaint("unknown argument " + Quoted(operands[i]));

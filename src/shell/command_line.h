@@ -9,17 +9,22 @@
 namespace vx {
 
 enum class ProgramMode {
-  receive,    // no mode option: the trap receiver
-  help,       // --help
-  version,    // --version
-  checkMibs,  // --check-mibs [DIR]
+  receive,        // no mode option: the trap receiver
+  help,           // --help
+  version,        // --version
+  checkMibs,      // --check-mibs [DIR]
+  exportJournal,  // --export csv|jsonl [--mibs DIR] [FILE]
 };
+
+enum class ExportFormat { csv, jsonl };
 
 struct CommandLine {
   ProgramMode mode = ProgramMode::receive;
   std::optional<std::string> dataDir;  // --data-dir DIR: the data folder itself
-  // The mode's one operand: the MIB folder to check.
+  // The mode's one operand: the MIB folder to check, or the journal to export.
   std::optional<std::string> operand;
+  ExportFormat exportFormat = ExportFormat::csv;
+  std::optional<std::string> mibsDir;  // --mibs DIR, export only
   // Empty when the line was understood; otherwise the whole line for standard error, ending in
   // the hint at --help (the program then ends with status 2).
   std::string error;

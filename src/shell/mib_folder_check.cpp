@@ -1,7 +1,6 @@
 #include "shell/mib_folder_check.h"
 
 #include "files/text_files.h"
-#include "mib/mib_loader.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 
@@ -9,25 +8,30 @@ namespace vx {
 
 namespace {
 
-// The check looks at every entry it can see; only the folder itself must be listable.
+// Every entry that can be seen is looked at; only the folder itself must be listable.
 bool PassOverAll(platform::EntryType) { return true; }
 
 }  // namespace
 
-bool CheckMibFolder(const std::wstring& folder, CheckOutput show) {
-  const bool listed =
-      ForEachMibFile(folder, PassOverAll, [&](const std::wstring& path, const std::wstring&) {
-        if (!platform::CanOpenToRead(path)) {
-          show(L"MIB file could not be read: " + platform::DisplayPath(path));
-        }
-        return true;
-      });
-  if (!listed) return false;
+bool LoadMibFolderAside(const std::wstring& folder, const MibFileVisit& each, CheckOutput show) {
+  if (!ForEachMibFile(folder, PassOverAll, each)) return false;
   SetMibFolder(folder);
   SetEventSink(show);
   LoadMibFolder();
   SetEventSink(nullptr);
   return true;
+}
+
+bool CheckMibFolder(const std::wstring& folder, CheckOutput show) {
+  return LoadMibFolderAside(
+      folder,
+      [&](const std::wstring& path, const std::wstring&) {
+        if (!platform::CanOpenToRead(path)) {
+          show(L"MIB file could not be read: " + platform::DisplayPath(path));
+        }
+        return true;
+      },
+      show);
 }
 
 }  // namespace vx

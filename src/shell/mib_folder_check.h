@@ -1,17 +1,24 @@
-// `vextral --check-mibs`: a MIB folder loaded as start-up loads it, with the result shown instead
-// of logged, so that an administrator can try a folder before putting it in place.
+// A MIB folder loaded beside the receiver's own files: `vextral --check-mibs`, which shows the
+// result instead of logging it, so that an administrator can try a folder before putting it in
+// place, and the export, which names bindings from a folder of its choice.
 #pragma once
 #include <string>
 #include <string_view>
+
+#include "mib/mib_loader.h"
 
 namespace vx {
 
 using CheckOutput = void (*)(std::wstring_view line);
 
-// Shows, through show, a line for each MIB file of the folder that does not open for reading,
-// then loads the folder into the name tables and shows the loader's "MIBs loaded. OID mappings: "
-// line, which goes to no event log. Creates and writes nothing. False, having loaded nothing,
-// when the folder cannot be listed.
+// Calls each for every MIB file of the folder, then loads the folder into the name tables as
+// start-up loads it, the loader's "MIBs loaded. OID mappings: " line handed to show and to no
+// event log. Creates and writes nothing. False, having loaded nothing, when the folder cannot
+// be listed.
+bool LoadMibFolderAside(const std::wstring& folder, const MibFileVisit& each, CheckOutput show);
+
+// The check: through show, a line for each MIB file of the folder that does not open for
+// reading, then the loader's line.
 bool CheckMibFolder(const std::wstring& folder, CheckOutput show);
 
 }  // namespace vx

@@ -65,7 +65,10 @@ class CheckMibs(unittest.TestCase):
     def test_beside_a_running_receiver_nothing_changes(self):
         copy_modules(self.program.mib_dir)
         self.program.start()
-        self.program.wait_for_log("Server started.")
+        # Its threads' first lines are the last it writes by itself.
+        for line in ["Server started.", "Trap thread started (UDP 162).",
+                     "Listener thread started (UDP 161)."]:
+            self.program.wait_for_log(line)
         e2e.send_udp(e2e.load_datagrams()["v2c-coldStart-minimal"])
         self.program.wait_for_log("Trap received (127.0.0.1).")
         before = folder_state(self.program.data_dir)

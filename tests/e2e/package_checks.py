@@ -145,6 +145,20 @@ class Packages(unittest.TestCase):
         result = run(str(binary), "--version")
         self.assertEqual((result.returncode, result.stdout), (0, f"vextral {ARGS.version}\n"))
 
+    def test_help_and_man_page_describe_the_same_options(self):
+        help_text = run(str(self.deb_root / "usr/bin/vextral"), "--help").stdout
+        options = re.findall(r"(?m)^  (--[a-z-]+)", help_text)
+        self.assertEqual(sorted(options), ["--check-mibs", "--data-dir", "--export", "--help",
+                                           "--mibs", "--version"])
+        man = run("man", "-l", "-Tutf8", str(self.deb_root / "usr/share/man/man1/vextral.1.gz"),
+                  env=dict(os.environ, MANWIDTH="80")).stdout
+        man = re.sub(".\b", "", man)
+        described = man[man.index("\nOPTIONS\n"):man.index("\nFILES\n")]
+        # Each option heads a paragraph of its own there.
+        self.assertEqual(sorted(re.findall(r"(?m)^       (--[a-z-]+)", described)), sorted(options))
+        for section in ["SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES"]:
+            self.assertIn(f"\n{section}\n", man)
+
     def test_deb_service_sysctl_logrotate_man_and_doc_files(self):
         unit = self.deb_text(UNIT).splitlines()
         for line in UNIT_LINES:

@@ -18,7 +18,10 @@ struct LineCase {
   ProgramMode mode;
   std::optional<std::string> dataDir;
   std::optional<std::string> operand;
-  std::string error;  // the whole complaint, or "" for a line that is understood
+  std::string error;
+  ExportFormat format = ExportFormat::csv;
+  std::optional<std::string> mibsDir =
+      std::nullopt;  // the whole complaint, or "" for a line that is understood
 };
 
 void PrintTo(const LineCase& line, std::ostream* out) { *out << line.name; }
@@ -33,6 +36,8 @@ TEST_P(CommandLineCase, ReadsModeFolderAndOperand) {
   EXPECT_EQ(line.mode, expected.mode);
   EXPECT_EQ(line.dataDir, expected.dataDir);
   EXPECT_EQ(line.operand, expected.operand);
+  EXPECT_EQ(line.exportFormat, expected.format);
+  EXPECT_EQ(line.mibsDir, expected.mibsDir);
 }
 
 const char kTryHelp[] = " (try --help)";
@@ -164,6 +169,57 @@ INSTANTIATE_TEST_SUITE_P(
                  None(),
                  None(),
                  Complaint("option '--check-mibs' is given twice")},
+        LineCase{"ExportCsv", {"--export", "csv"}, ProgramMode::exportJournal, None(), None(), ""},
+        LineCase{"ExportJsonlOfAFileWithMibs",
+                 {"--export=jsonl", "old/SNMP.txt", "--mibs", "new-mibs", "--data-dir", "/d"},
+                 ProgramMode::exportJournal,
+                 "/d",
+                 "old/SNMP.txt",
+                 "",
+                 ExportFormat::jsonl,
+                 "new-mibs"},
+        LineCase{"ExportFormatUnknown",
+                 {"--export", "xml"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("unknown export format 'xml', csv or jsonl")},
+        LineCase{"ExportFormatMissing",
+                 {"--export"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("option '--export' needs a value")},
+        LineCase{"ExportAndCheck",
+                 {"--export", "csv", "--check-mibs"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("options '--export' and '--check-mibs' cannot be combined")},
+        LineCase{"ExportTwice",
+                 {"--export", "csv", "--export", "csv"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("option '--export' is given twice")},
+        LineCase{"MibsWithoutExport",
+                 {"--check-mibs", "--mibs", "m"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("option '--mibs' works only with --export")},
+        LineCase{"MibsTwice",
+                 {"--export", "csv", "--mibs", "a", "--mibs=b"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("option '--mibs' is given twice")},
+        LineCase{"ExportTwoFiles",
+                 {"--export", "csv", "a", "b"},
+                 ProgramMode::receive,
+                 None(),
+                 None(),
+                 Complaint("unknown argument 'b'")},
         // A mistake before --help is told, not covered up by the help text.
         LineCase{"NonsenseBeforeHelp",
                  {"--bogus", "--help"},

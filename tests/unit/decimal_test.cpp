@@ -1,8 +1,10 @@
-// The one decimal writer: the borders of its 32- and 64-bit paths, the sign and the padding.
+// The one decimal writer: the borders of its 32- and 64-bit paths, the sign and the padding; and
+// the strict reader of what it writes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/decimal.h"
@@ -46,6 +48,34 @@ TEST(DecimalWriter, SignedWritesTheMagnitudeOfEveryNegativeValue) {
     AppendSignedDecimal(c.value, text);
     EXPECT_EQ(text, c.text);
   }
+}
+
+TEST(StrictDecimalReader, TakesWhatTheWriterWritesAndNothingElse) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const struct {
+    const wchar_t* text;
+    std::optional<int64_t> value;
+  } cases[] = {
+      {L"0", 0},
+      {L"-1", -1},
+      {L"9223372036854775807", kMax},
+      {L"-9223372036854775808", kMin},
+      {L"9223372036854775808", std::nullopt},
+      {L"-9223372036854775809", std::nullopt},
+      {L"18446744073709551616", std::nullopt},
+      {L"", std::nullopt},
+      {L"-", std::nullopt},
+      {L"+1", std::nullopt},
+      {L" 1", std::nullopt},
+      {L"1 ", std::nullopt},
+      {L"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadStrictDecimal(std::wstring_view(c.text)), c.value) << c.text;
+  }
+  // The MIB scanner reads its numbers from bytes.
+  EXPECT_EQ(ReadStrictDecimal(std::string_view("-42")), -42);
 }
 
 TEST(DecimalWriter, FixedWidthPadsAndKeepsTheLastDigits) {

@@ -13,6 +13,7 @@
 #include "server/server.h"
 #include "shell/app_paths.h"
 #include "shell/command_line.h"
+#include "shell/journal_export.h"
 #include "shell/mib_folder_check.h"
 #include "shell/startup_steps.h"
 
@@ -21,17 +22,19 @@ namespace {
 constexpr const char* kUsage =
     "Usage: vextral [--data-dir DIR]\n"
     "       vextral [--data-dir DIR] --check-mibs [MIBDIR]\n"
+    "       vextral [--data-dir DIR] --export csv|jsonl [--mibs MIBDIR] [FILE]\n"
     "       vextral --help | --version\n"
     "\n"
     "Receives SNMP v1 and v2c traps on UDP 162, writes each one to SNMP.txt and a line to\n"
     "log.txt in the data folder, forwards them when config.xml says so, and logs datagrams that\n"
     "arrive on UDP 161. Stop it with Ctrl+C or SIGTERM.\n"
     "\n"
-    "  --data-dir DIR         the data folder itself (default: $XDG_DATA_HOME/Vextral)\n"
-    "  --check-mibs [MIBDIR]  load MIBDIR (default: the data folder's mibs), print the count, "
-    "exit\n"
-    "  --help                 print this text and exit\n"
-    "  --version              print the version and exit\n";
+    "  --data-dir DIR          the data folder itself (default: $XDG_DATA_HOME/Vextral)\n"
+    "  --check-mibs [MIBDIR]   load MIBDIR (default: DIR/mibs), print the count of names, exit\n"
+    "  --export csv|jsonl      write FILE (default: DIR/SNMP.txt) to stdout, a record a binding\n"
+    "  --mibs MIBDIR           with --export: name and label bindings from MIBDIR (DIR/mibs)\n"
+    "  --help                  print this text and exit\n"
+    "  --version               print the version and exit\n";
 
 // The trap port (or the server's other sockets and threads) could not be had at start-up.
 constexpr int kExitServerNotStarted = 3;
@@ -76,6 +79,29 @@ int CheckMibs(const std::wstring& mibDir) {
   std::fprintf(stderr, "vextral: cannot list the MIB folder %s\n",
                vx::platform::PathBytes(mibDir).c_str());
   return 1;
+}
+
+void WriteOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+void PrintError(std::wstring_view line) {
+  std::fprintf(stderr, "%s\n", vx::platform::ToUtf8(line).c_str());
+}
+
+// The export of a journal: as the check, it makes, locks and writes nothing in the data folder.
+int Export(const vx::CommandLine& line, const std::wstring& dataDir) {
+  const vx::AppPathSet paths = vx::PathsForDataDir(dataDir);
+  vx::ExportRequest request;
+  request.format = line.exportFormat;
+  request.journalPath =
+      line.operand ? vx::platform::PathFromBytes(*line.operand) : paths.journalPath;
+  request.mibFolder = line.mibsDir ? vx::platform::PathFromBytes(*line.mibsDir) : paths.mibDir;
+  request.mibFolderNamed = line.mibsDir.has_value();
+  const int status = vx::ExportJournal(request, WriteOut, PrintError);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("vextral: the export could not be written to standard output\n", stderr);
+    return 1;
+  }
+  return status;
 }
 
 // The trap receiver, until a stop signal.
@@ -143,6 +169,8 @@ int main(int argc, char** argv) {
     case vx::ProgramMode::checkMibs:
       return CheckMibs(line.operand ? vx::platform::PathFromBytes(*line.operand)
                                     : vx::PathsForDataDir(dataDir).mibDir);
+    case vx::ProgramMode::exportJournal:
+      return Export(line, dataDir);
     case vx::ProgramMode::receive:
       break;
   }

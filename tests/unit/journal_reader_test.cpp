@@ -1,0 +1,201 @@
+#include "server/journal_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/file_encoding.h"
+#include "snmp/trap_decoder.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+using namespace std::string_literals;
+
+struct BindingCase {
+  const char* name;
+  std::wstring line;
+  bool read;
+  JournalBinding binding;
+};
+
+void PrintTo(const BindingCase& bindingCase, std::ostream* out) { *out << bindingCase.name; }
+
+class BindingLine : public ::testing::TestWithParam<BindingCase> {};
+
+TEST_P(BindingLine, SplitsIntoItsFields) {
+  JournalBinding binding;
+  ASSERT_EQ(ReadBindingLine(GetParam().line, binding), GetParam().read);
+  if (!GetParam().read) return;
+  const JournalBinding& expected = GetParam().binding;
+  EXPECT_EQ(binding.index, expected.index);
+  EXPECT_EQ(binding.oid, expected.oid);
+  EXPECT_EQ(binding.name, expected.name);
+  EXPECT_EQ(binding.type, expected.type);
+  EXPECT_EQ(binding.value, expected.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BindingLine,
+    ::testing::Values(
+        BindingCase{"Plain",
+                    L"---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360",
+                    true,
+                    {L"1", L"1.3.6.1.2.1.1.3.0", L"", L"TimeTicks", L"360"}},
+        BindingCase{"Named",
+                    L"---> [12] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42",
+                    true,
+                    {L"12", L"1.3.6.1.4.1.99999.1.1", L"exampleCounter", L"Counter32", L"42"}},
+        BindingCase{"TypeWithSpace",
+                    L"---> [2] 1.3  OCTET STRING = 0x",
+                    true,
+                    {L"2", L"1.3", L"", L"OCTET STRING", L"0x"}},
+        // A printable string is journaled as it came: marks of the line itself inside it.
+        BindingCase{"ValueWithMarks",
+                    L"---> [3] 1.3  OCTET STRING = \"a = b  (c) ---> [4] \"\"",
+                    true,
+                    {L"3", L"1.3", L"", L"OCTET STRING", L"\"a = b  (c) ---> [4] \"\""}},
+        BindingCase{"NoValue",
+                    L"---> [4] 1.3.6.1.2.1.1.5.0  (no value) = ",
+                    true,
+                    {L"4", L"1.3.6.1.2.1.1.5.0", L"", L"(no value)", L""}},
+        BindingCase{
+            "EmptyOid", L"---> [1]   TAG 0x80 = 0x", true, {L"1", L"", L"", L"TAG 0x80", L"0x"}},
+        BindingCase{"NotABinding", L"DECODED VARBINDS: (not decoded)", false, {}},
+        BindingCase{"LeadingZero", L"---> [01] 1.3  NULL = NULL", false, {}},
+        BindingCase{"NoIndex", L"---> [] 1.3  NULL = NULL", false, {}},
+        BindingCase{"OneSpaceBeforeType", L"---> [1] 1.3 NULL = NULL", false, {}},
+        BindingCase{"NameNotClosed", L"---> [1] 1.3 (sysUpTime  NULL = NULL", false, {}},
+        BindingCase{"NoEqualsMark", L"---> [1] 1.3  NULL", false, {}},
+        BindingCase{"EmptyType", L"---> [1] 1.3   = 5", false, {}}),
+    [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
+
+// What a journal holds, read back: whole entries as (line, sender, bindings), faults as
+// (line, torn?).
+struct Reading {
+  std::vector<std::pair<size_t, std::wstring>> entries;
+  std::vector<std::pair<size_t, bool>> faults;
+};
+
+Reading Read(const std::string& bytes) {
+  Reading reading;
+  ReadJournal(
+      bytes,
+      [&](const StoredEntry& entry) {
+        std::wstring summary = entry.sender + L":";
+        if (!entry.decoded) summary += L" not decoded";
+        for (const JournalBinding& binding : entry.bindings) summary += L" " + binding.value;
+        reading.entries.emplace_back(entry.line, summary);
+      },
+      [&](size_t line, JournalFault fault) {
+        reading.faults.emplace_back(line, fault == JournalFault::torn);
+      });
+  return reading;
+}
+
+const std::string kFirst =
+    "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\r\n"
+    "---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360\r\r\n"
+    "---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.4.1.99999.0.1\r\r\n"
+    "\r\r\n";
+const std::string kSecond =
+    "2026-03-05 07:08:10.000       FROM: 192.0.2.11\r\r\n"
+    "DECODED VARBINDS: (not decoded)\r\r\n"
+    "\r\r\n";
+
+struct JournalCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::pair<size_t, std::wstring>> entries;
+  std::vector<std::pair<size_t, bool>> faults;
+};
+
+void PrintTo(const JournalCase& journalCase, std::ostream* out) { *out << journalCase.name; }
+
+class JournalBytes : public ::testing::TestWithParam<JournalCase> {};
+
+TEST_P(JournalBytes, GivesTheWholeEntriesAndTellsTheRest) {
+  const Reading reading = Read(GetParam().bytes);
+  EXPECT_EQ(reading.entries, GetParam().entries);
+  EXPECT_EQ(reading.faults, GetParam().faults);
+}
+
+const std::pair<size_t, std::wstring> kFirstRead{1, L"192.0.2.10: 360 1.3.6.1.4.1.99999.0.1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, JournalBytes,
+    ::testing::Values(
+        JournalCase{"Empty", "", {}, {}},
+        JournalCase{
+            "TwoEntries", kFirst + kSecond, {kFirstRead, {5, L"192.0.2.11: not decoded"}}, {}},
+        // Written by hand with plain CR LF or LF: the same entries.
+        JournalCase{"PlainLineEnds",
+                    "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\n"
+                    "---> [1] 1.3  INTEGER = 7\n\r\n",
+                    {{1, L"192.0.2.10: 7"}},
+                    {}},
+        JournalCase{"LatinOneByte",
+                    "2026-03-05 07:08:09.045       FROM: caf\xe9\r\r\n"
+                    "---> [1] 1.3  INTEGER = 7\r\r\n\r\r\n",
+                    {{1, L"caf\u00e9: 7"}},
+                    {}},
+        JournalCase{"TornInsideALine", kFirst + kSecond.substr(0, 60), {kFirstRead}, {{5, true}}},
+        JournalCase{"TornBeforeTheEmptyLine",
+                    kFirst + kSecond.substr(0, kSecond.size() - 3),
+                    {kFirstRead},
+                    {{5, true}}},
+        JournalCase{"TornHeader", kFirst + kSecond.substr(0, 10), {kFirstRead}, {{5, true}}},
+        JournalCase{"ForeignLinesBetween",
+                    kFirst + "hello\r\r\nworld\r\r\n\r\r\n" + kSecond,
+                    {kFirstRead, {8, L"192.0.2.11: not decoded"}},
+                    {{5, false}}},
+        JournalCase{"BindingAfterNotDecoded",
+                    kSecond.substr(0, kSecond.size() - 3) +
+                        "---> [1] 1.3  INTEGER = 7\r\r\n\r\r\n" + kFirst,
+                    {{5, kFirstRead.second}},
+                    {{1, false}}},
+        JournalCase{"HeaderAlone",
+                    "2026-03-05 07:08:09.045       FROM: 1.2.3.4\r\r\n\r\r\n" + kFirst,
+                    {{3, kFirstRead.second}},
+                    {{1, false}}},
+        JournalCase{"BadTimestamp",
+                    "2026-03-05 07:08:09,045       FROM: 1.2.3.4\r\r\n"
+                    "---> [1] 1.3  INTEGER = 7\r\r\n\r\r\n",
+                    {},
+                    {{1, false}}}),
+    [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
+
+// Every value type of the real captured traps, formatted as the receiver formats it and stored
+// as the file subsystem stores it, reads back field for field.
+TEST(JournalRoundTrip, EveryBindingOfTheRealTrapsReadsBack) {
+  for (const auto& [label, datagram] : test::LoadRealDatagrams()) {
+    SCOPED_TRACE(label);
+    std::vector<VarbindRecord> records;
+    const bool decoded = DecodeTrap(datagram.data(), datagram.size(), records);
+    const std::wstring entry = L"2026-03-05 07:08:09.045       FROM: 127.0.0.1\r\n" +
+                               FormatVarbindBlock(records, decoded) + L"\r\n";
+    std::vector<StoredEntry> read;
+    ReadJournal(
+        EncodeFileText(entry), [&](const StoredEntry& stored) { read.push_back(stored); },
+        [](size_t line, JournalFault) { ADD_FAILURE() << "fault at line " << line; });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].decoded, decoded);
+    EXPECT_EQ(read[0].sender, L"127.0.0.1");
+    ASSERT_EQ(read[0].bindings.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      const JournalBinding& binding = read[0].bindings[i];
+      EXPECT_EQ(binding.index, std::to_wstring(i + 1));
+      EXPECT_EQ(binding.oid, records[i].oid);
+      EXPECT_EQ(binding.name, records[i].name);
+      EXPECT_EQ(binding.type, records[i].type);
+      EXPECT_EQ(binding.value, records[i].value);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx
