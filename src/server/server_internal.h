@@ -8,6 +8,7 @@
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
+#include "platform/drop_counter.h"
 #include "platform/udp_socket.h"
 #include "server/server.h"
 
@@ -33,11 +34,16 @@ inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load(
 
 void SetLastTrapSource(std::wstring_view source);
 
+// The trap socket's drop count as StopServer read it, before the socket was interrupted: the
+// stop's reading, which the trap receiver tells on its way out.
+extern std::atomic<platform::DropReading> trapDropsAtStop;
+
 // The most datagrams the trap receiver takes and handles together.
 inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 
-// The thread bodies; each returns when the server stops.
-void TrapReceiver(unsigned run);
+// The thread bodies; each returns when the server stops. The trap receiver begins its drop
+// readings with the one StartServer took when it opened the trap socket.
+void TrapReceiver(unsigned run, platform::DropReading dropsAtStart);
 void AgentPortListener(unsigned run);
 
 // Relays one received datagram, unchanged, to the forwarding target when forwarding is on.
