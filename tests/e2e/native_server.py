@@ -1,7 +1,9 @@
 """The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
 on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
 import os
+import signal
 import socket
+import subprocess
 import threading
 import time
 import unittest
@@ -86,12 +88,10 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(self, log, [RECEIVED] * len(traffic.TRAP_LABELS))
 
     def test_inform_gets_no_answer_and_every_try_is_journaled(self):
-        args = traffic.snmp_commands()["v2c-inform-linkDown"]
-        # Two retries, one second each: three sends of the same inform.
-        args[args.index("-r") + 1] = "2"
-        args[args.index("-t") + 1] = "1"
+        # Two retries, one second each: three sends of the same inform, the first explained.
         self.start()
-        result = traffic.run_snmp(args, self.program.root)
+        result = traffic.run_snmp(traffic.inform_command(traffic.snmp_commands()),
+                                  self.program.root)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn(b"Timeout", result.stderr)
         self.wait_for_traps(3)
@@ -99,7 +99,59 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_journal_bytes(
             self, self.program.journal_path,
             [("127.0.0.1", traffic.BLOCKS["v2c-inform-linkDown"])] * 3)
-        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+        traffic.assert_server_run(self, log, [RECEIVED, traffic.inform_explained("127.0.0.1"),
+                                              RECEIVED, RECEIVED])
+
+    def test_informs_of_two_senders_are_explained_once_each(self):
+        # Two snmpinform at once, each from an address of its own and trying three times.
+        commands = traffic.snmp_commands()
+        self.start()
+        senders = ["127.0.0.2", "127.0.0.3"]
+        runs = [subprocess.Popen(traffic.inform_command(commands, source=sender),
+                                 env=traffic.snmp_env(self.program.root),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                for sender in senders]
+        for run in runs:
+            self.assertIn(b"Timeout", run.communicate(timeout=20)[1])
+        for sender in senders:
+            self.wait_for_traps(3, sender)
+        log = self.stop()
+        order = traffic.received_senders(log)
+        self.assertEqual(sorted(order), sorted(senders * 3))
+        traffic.assert_journal_bytes(
+            self, self.program.journal_path,
+            [(sender, traffic.BLOCKS["v2c-inform-linkDown"]) for sender in order])
+        traffic.assert_server_run(self, log, traffic.trap_lines((s, True) for s in order))
+
+    def test_traps_the_system_dropped_are_told_at_the_stop_and_at_exit(self):
+        # The receiver frozen while a burst overflows its queue: the drops that the stop tells
+        # and the traps journaled account for every datagram sent.
+        self.start()
+        self.program.process.send_signal(signal.SIGSTOP)
+        try:
+            sent = traffic.overflow_queue(162, bytes(60000))
+            dropped = traffic.socket_drops(162)
+        finally:
+            self.program.process.send_signal(signal.SIGCONT)
+        self.assertGreater(dropped, 0)
+        self.wait_for_traps(sent - dropped)
+        log = self.stop()
+        told = f"Warning: the system dropped {dropped} traps on UDP 162 (receive queue full)."
+        traffic.assert_server_run(self, log, [RECEIVED] * (sent - dropped), told_at_stop=told)
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), sent - dropped)
+        self.assertEqual(self.program.process.stdout.read().decode().splitlines(), [
+            f"vextral stopped; the system dropped {dropped} traps on UDP 162 "
+            "(receive queue full)."])
+
+    def test_exit_says_when_nothing_was_dropped(self):
+        self.start()
+        e2e.send_udp(b"trap")
+        self.wait_for_traps(1)
+        log = self.stop()
+        traffic.assert_server_run(self, log, [RECEIVED])
+        self.assertEqual(self.program.process.stdout.read(),
+                         b"vextral stopped; the system dropped 0 traps on UDP 162 "
+                         b"(receive queue full).\n")
 
     def test_raw_datagrams_are_journaled_logged_and_forwarded_whatever_they_hold(self):
         listener = e2e.udp_listener()
@@ -142,7 +194,9 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(forwarded, payloads)
         traffic.assert_journal_bytes(self, self.program.journal_path,
                                      [("127.0.0.1", block) for block in blocks])
-        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
+        inform = self.datagrams["v2c-inform-linkDown"]
+        traffic.assert_server_run(
+            self, log, traffic.trap_lines(("127.0.0.1", payload == inform) for payload in payloads))
 
     def test_snmp_get_on_the_agent_port_gets_no_answer(self):
         self.start()
