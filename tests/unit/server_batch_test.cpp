@@ -277,27 +277,28 @@ TEST_P(Batches, LeaveWhatOneAtATimeLeaves) {
 
   // The reference is what handling one datagram at a time writes.
   EXPECT_EQ(Occurrences(single.log, "  Trap received ("), count);
-  // Each sender's first inform is explained, right after its datagram's own line.
-  std::vector<std::string> explained;
-  for (size_t i = 0; i < count; ++i) {
-    const std::string sender = SenderOf(i).AddressText();
-    if (IsInform(burst.datagrams[i]) &&
-        std::find(explained.begin(), explained.end(), sender) == explained.end()) {
-      explained.push_back(sender);
-    }
-  }
+  // Each sender's first inform is explained, right after its datagram's own line; the sender
+  // as the receiver saw it (Wine sends from 127.0.0.1 whatever address a socket is bound to).
   const std::vector<std::string> messages = MessagesOf(single.log);
   std::vector<std::string> told;
-  for (size_t m = 1; m < messages.size(); ++m) {
-    const std::string& message = messages[m];
-    if (message.rfind("Inform from ", 0) != 0) continue;
-    const std::string sender = message.substr(12, message.find(' ', 12) - 12);
-    EXPECT_EQ(message,
-              "Inform from " + sender + " is not acknowledged; the sender will repeat it.");
-    EXPECT_EQ(messages[m - 1], "Trap received (" + sender + ").");
-    told.push_back(sender);
+  size_t datagram = 0;
+  for (size_t m = 0; m < messages.size(); ++m) {
+    const std::string received = "Trap received (";
+    if (messages[m].rfind(received, 0) != 0) continue;
+    ASSERT_LT(datagram, count);
+    const std::string sender = messages[m].substr(received.size(), messages[m].size() - 17);
+    const bool explains = IsInform(burst.datagrams[datagram++]) &&
+                          std::find(told.begin(), told.end(), sender) == told.end();
+    const std::string explanation =
+        "Inform from " + sender + " is not acknowledged; the sender will repeat it.";
+    if (explains) told.push_back(sender);
+    EXPECT_EQ(m + 1 < messages.size() && messages[m + 1] == explanation, explains)
+        << "after datagram " << datagram;
   }
-  EXPECT_EQ(told, explained);
+  EXPECT_EQ(Occurrences(single.log, "  Inform from "), told.size());
+  if (std::any_of(burst.datagrams.begin(), burst.datagrams.end(), IsInform)) {
+    EXPECT_FALSE(told.empty());
+  }
   const size_t entries = Occurrences(single.journal, "       FROM: ");
   const size_t failures = Occurrences(single.log, "  Journal write failed: ");
   switch (burst.fault) {

@@ -87,29 +87,36 @@ TEST_P(DropsTest, DropsAndJournaledTrapsAccountForTheBurst) {
   const auto stopping = std::find(log.begin(), log.end(), "Stopping server...");
   ASSERT_NE(stopping, log.end());
   const size_t journaled =
-      static_cast<size_t>(std::count(log.begin(), log.end(), "Trap received (127.0.0.2)."));
+      static_cast<size_t>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Trap received (", 0) == 0;
+      }));
   EXPECT_EQ(test::JournalEntries().size(), journaled);
+  // A count of every port's receive errors (Windows) may also hold what other programs of
+  // the machine lost meanwhile, and grow again before the stop.
+  const bool ownCount = platform::DropCountScope() == platform::DropScope::kSocket;
   uint64_t dropped = 0;
   Lines::const_iterator told = log.end();
   for (auto line = log.begin(); line != log.end(); ++line) {
     uint64_t count = 0;
     if (!ParseDropLine(*line, count)) continue;
-    EXPECT_EQ(told, log.end()) << "a second drop line: " << *line;
-    told = line;
-    dropped = count;
+    if (told == log.end()) {
+      told = line;
+    } else {
+      EXPECT_FALSE(ownCount) << "a second drop line: " << *line;
+    }
+    dropped += count;
   }
   ASSERT_NE(told, log.end()) << "no drop line; " << journaled << " of " << sent << " journaled";
-  if (platform::DropCountScope() == platform::DropScope::kSocket) {
+  if (ownCount) {
     EXPECT_EQ(journaled + dropped, sent);
   } else {
-    // Every port's receive errors of the whole system: this burst's drops and maybe others'.
     EXPECT_GE(journaled + dropped, sent);
   }
   EXPECT_LT(journaled, sent);
   if (dropCase.toldWithBatch) {
     // The batch's last line, after its datagrams' lines and before the stop.
     EXPECT_LT(told, stopping);
-    EXPECT_EQ(*(told - 1), "Trap received (127.0.0.2).");
+    EXPECT_EQ((told - 1)->rfind("Trap received (", 0), 0u) << *(told - 1);
   } else {
     // The trap thread's last word but one, after the stop began.
     EXPECT_GT(told, stopping);
@@ -130,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Clocks, DropsTest,
 
 // A run without drops says nothing of them, at the stop either.
 TEST_F(DropsTest, NothingDroppedNothingSaid) {
+  if (platform::DropCountScope() != platform::DropScope::kSocket) {
+    GTEST_SKIP() << "the count covers every port of the machine, other programs' losses too";
+  }
   StartAndWait(false);
   const test::TestSender sender(0x7F000002);
   for (int i = 0; i < 3; ++i) {
