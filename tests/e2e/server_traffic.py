@@ -161,17 +161,16 @@ def udp_in_errors():
     return int(rows[1][rows[0].index("InErrors")])
 
 
-def overflow_queue(port, payload, most=4000, beyond=20):
-    """Sends the payload to the port until its socket has dropped some (or `most` are sent),
-    then `beyond` more. Returns how many were sent."""
+def overflow_queue(port, payload, chunk=500, most=40000):
+    """Sends the payload to the port, `chunk` times without a pause, until its socket has
+    dropped some (or `most` are sent): a receiver that keeps up with one datagram at a time
+    falls behind a burst. Returns how many were sent."""
     sent = 0
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
-        while sent < most and socket_drops(port) == 0:
-            sender.sendto(payload, ("127.0.0.1", port))
-            sent += 1
-        for _ in range(beyond):
-            sender.sendto(payload, ("127.0.0.1", port))
-            sent += 1
+        while sent < most and (sent == 0 or socket_drops(port) == 0):
+            for _ in range(chunk):
+                sender.sendto(payload, ("127.0.0.1", port))
+            sent += chunk
     return sent
 
 
