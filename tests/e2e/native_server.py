@@ -17,8 +17,9 @@ RECEIVED = "Trap received (127.0.0.1)."
 JOURNAL_FAILED = "Journal write failed: SNMP.txt could not be written."
 
 
-def request_id_span(message):
-    """Where a v1/v2c message's request-id (v2c) lies: after version, community, PDU header."""
+def without_request_id(message):
+    """A v2c message without what its random request-id decides: the request-id itself, and the
+    lengths of the message and the PDU that hold it (a smaller number takes fewer octets)."""
     def header(at):
         length = message[at + 1]
         if length < 0x80:
@@ -26,12 +27,14 @@ def request_id_span(message):
         count = length & 0x7F
         return at + 2 + count, int.from_bytes(message[at + 2:at + 2 + count], "big")
     start, _ = header(0)
+    inner = start
     for _ in range(2):  # version, community
         value, length = header(start)
         start = value + length
-    pdu, _ = header(start)
-    value, length = header(pdu)
-    return value, value + length
+    pdu_tag = start
+    request_id, _ = header(pdu_tag)
+    value, length = header(request_id)
+    return message[:1] + message[inner:pdu_tag + 1] + message[value + length:]
 
 
 NOBODY = 65534  # an ordinary user's id (root's own checks would pass every process)
@@ -217,10 +220,8 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         forwarded, _ = listener.recvfrom(65536)
         # The same message as the recorded one but for its random request-id.
-        recorded = self.datagrams["v2c-alltypes"]
-        start, end = request_id_span(recorded)
-        self.assertEqual(len(forwarded), len(recorded))
-        self.assertEqual(forwarded[:start] + forwarded[end:], recorded[:start] + recorded[end:])
+        self.assertEqual(without_request_id(forwarded),
+                         without_request_id(self.datagrams["v2c-alltypes"]))
         self.stop("Config loaded.")
 
     def test_port_after_a_no_break_space_is_read(self):
