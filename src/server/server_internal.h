@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,14 @@ inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load(
 
 void SetLastTrapSource(std::wstring_view source);
 
-// The trap socket's drop count as StopServer read it, before the socket was interrupted: the
-// stop's reading, which the trap receiver tells on its way out.
-extern std::atomic<platform::DropReading> trapDropsAtStop;
+// The trap socket's drop readings of one run. StartServer takes the first right after the bind
+// and hands it to the trap receiver; the receiver reads again now and then (nothing once the
+// stop's reading is taken); StopServer takes the stop's while the socket is surely open, and
+// the receiver tells what it shows on its way out.
+platform::DropReading BeginDropReadings();
+std::optional<platform::DropReading> ReadDropsUnlessStopping();
+void TakeStopDropReading();
+platform::DropReading StopDropReading();
 
 // The most datagrams the trap receiver takes and handles together.
 inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;

@@ -1,6 +1,5 @@
 // Start and stop of the server: the three sockets and the two receiver threads.
 #include "files/text_files.h"
-#include "platform/drop_counter.h"
 #include "platform/udp_socket.h"
 #include "platform/worker_thread.h"
 #include "server/port_holder_report.h"
@@ -116,7 +115,7 @@ void StartServer() {
 
   // Right after the bind, before the thread can take a datagram: what the system drops from
   // here on is this run's.
-  const platform::DropReading dropsAtStart = platform::ReadDropCount(trapSocket.load());
+  const platform::DropReading dropsAtStart = BeginDropReadings();
   const unsigned run = serverRun.fetch_add(1) + 1;
   running.store(true);
   if (!platform::StartWorkerThread([run, dropsAtStart] { TrapReceiver(run, dropsAtStart); },
@@ -143,7 +142,7 @@ void StopServer() {
   LogEvent(L"Stopping server...");
   // The stop's drop reading, while the trap socket is surely open; the trap receiver tells
   // what it shows once it has finished what it began.
-  trapDropsAtStop.store(platform::ReadDropCount(trapSocket.load()));
+  TakeStopDropReading();
   running.store(false);
 
   const UdpSocket closing[] = {InterruptServerSocket(trapSocket),

@@ -13,7 +13,6 @@ std::atomic<platform::UdpSocket> trapSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> agentSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> forwardSocket{platform::kInvalidSocket};
 std::atomic<unsigned> serverRun{0};
-std::atomic<platform::DropReading> trapDropsAtStop{};
 void (*ServerStateChanged)(const wchar_t* caption) = nullptr;
 
 namespace {

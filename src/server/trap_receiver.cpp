@@ -179,9 +179,10 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
     ForwardTrap(datagram.data, datagram.length, scratch.forwarding, scratch.log, timestamp);
   }
   const uint64_t now = DropClockNow();
-  if (DropReadingDue(scratch.drops, now)) {
-    const uint64_t dropped =
-        TakeDropReading(scratch.drops, platform::ReadDropCount(trapSocket.load()), now);
+  // A receiver that outlived its run's stop reads nothing: the socket may be the next run's.
+  if (KeepRunning(run) && DropReadingDue(scratch.drops, now)) {
+    const std::optional<platform::DropReading> reading = ReadDropsUnlessStopping();
+    const uint64_t dropped = reading ? TakeDropReading(scratch.drops, *reading, now) : 0;
     if (dropped != 0) {
       const size_t at = scratch.labels.size();
       AppendTimestamp(scratch.labels);
@@ -232,7 +233,7 @@ void TrapReceiver(unsigned run, platform::DropReading dropsAtStart) {
 
     // The stop's reading, taken by StopServer while the socket was surely open: told after
     // the datagrams begun before the stop, as the thread's last word but one.
-    const uint64_t dropped = TakeDropReading(scratch.drops, trapDropsAtStop.load(), DropClockNow());
+    const uint64_t dropped = TakeDropReading(scratch.drops, StopDropReading(), DropClockNow());
     if (dropped != 0) LogEvent(DropMessage(platform::DropCountScope(), dropped));
   }
   LogEvent(L"Trap thread stopped.");
