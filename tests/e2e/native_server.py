@@ -133,11 +133,10 @@ class HeadlessServer(unittest.TestCase):
         self.program.process.send_signal(signal.SIGSTOP)
         try:
             sent = traffic.overflow_queue(162, bytes(60000))
-            dropped = traffic.socket_drops(162)
         finally:
             self.program.process.send_signal(signal.SIGCONT)
+        dropped = traffic.settled_drops(162, sent, lambda: self.program.log().count(RECEIVED))
         self.assertGreater(dropped, 0)
-        self.wait_for_traps(sent - dropped)
         log = self.stop()
         told = f"Warning: the system dropped {dropped} traps on UDP 162 (receive queue full)."
         traffic.assert_server_run(self, log, [RECEIVED] * (sent - dropped), told_at_stop=told)

@@ -174,6 +174,15 @@ def overflow_queue(port, payload, chunk=500, most=40000):
     return sent
 
 
+def settled_drops(port, sent, handled, timeout=60):
+    """The socket's drops once each of the `sent` datagrams has been handled (handled() counts
+    them) or dropped: the kernel may still be delivering a burst's tail when the send returns."""
+    def accounted():
+        dropped = socket_drops(port)
+        return (dropped,) if handled() + dropped == sent else None
+    return e2e.wait_for(accounted, timeout, what=f"{sent} datagrams handled or dropped")[0]
+
+
 def snmp_env(root):
     """net-snmp's own state (it writes a persistent folder) kept in the test's folder."""
     return dict(os.environ, HOME=str(root), SNMP_PERSISTENT_DIR=str(Path(root) / "snmp"),

@@ -164,9 +164,8 @@ class WindowsServer(unittest.TestCase):
         self.wait_for_log(session, "Listener thread started (UDP 161).")
         errors_before = traffic.udp_in_errors()
         sent = traffic.overflow_queue(162, bytes(8000))
-        dropped = traffic.socket_drops(162)
+        dropped = traffic.settled_drops(162, sent, lambda: self.log(session).count(RECEIVED))
         self.assertGreater(dropped, 0)
-        self.wait_for_log(session, RECEIVED, count=sent - dropped, timeout=60)
         self.assertEqual(traffic.udp_in_errors() - errors_before, dropped)
         log = self.close(session, CONFIG_LINE)
         told = f"Warning: the system dropped {dropped} UDP datagrams (all ports) while the server ran."
