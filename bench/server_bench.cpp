@@ -119,17 +119,15 @@ void TrapThroughReceiver(benchmark::State& state) {
 }
 BENCHMARK(TrapThroughReceiver)->Arg(100)->Arg(1400)->Unit(benchmark::kMicrosecond);
 
-// The real datagrams of the throughput harness, cycled.
-std::vector<std::vector<uint8_t>> ThroughputDatagrams() {
+// The real datagrams of the test data whose labels `wanted` accepts, in the file's order.
+template <typename Wanted>
+std::vector<std::vector<uint8_t>> RealDatagrams(const Wanted& wanted) {
   std::vector<std::vector<uint8_t>> datagrams;
   std::ifstream in(std::string(VEXTRAL_TESTDATA_DIR) + "/traps/datagrams.tsv");
   std::string line;
   while (std::getline(in, line)) {
     const std::string label = line.substr(0, line.find('\t'));
-    if (label != "v2c-linkUp-mibnames" && label != "v1-linkDown-ifIndex3" &&
-        label != "v2c-alltypes") {
-      continue;
-    }
+    if (!wanted(label)) continue;
     std::vector<uint8_t> bytes;
     for (size_t i = label.size() + 1; i + 1 < line.size(); i += 2) {
       bytes.push_back(static_cast<uint8_t>(std::stoul(line.substr(i, 2), nullptr, 16)));
@@ -139,34 +137,37 @@ std::vector<std::vector<uint8_t>> ThroughputDatagrams() {
   return datagrams;
 }
 
-// The receiver at work on range(0) traps that wait in its queue: it is held before its next
-// receive while they are sent (untimed), then let go and timed until it has handled them all
-// and waits at the next hold. range(1) = 1 forwards each trap to a loopback socket that nobody
-// reads. The files are emptied between iterations (untimed), so they stay small.
-void BatchThroughReceiver(benchmark::State& state) {
-  const auto batch = static_cast<size_t>(state.range(0));
-  ServerSandbox sandbox;
-  const UdpSocket target = BoundLoopbackSocket();
-  const UdpSocket sender = BoundLoopbackSocket();
-  vx::SetForwardingTarget(L"127.0.0.1", vx::platform::LocalPort(target).value_or(0));
-  vx::forwardingEnabled.store(state.range(1) != 0);
+// The datagrams of the throughput harness, cycled.
+std::vector<std::vector<uint8_t>> ThroughputDatagrams() {
+  return RealDatagrams([](const std::string& label) {
+    return label == "v2c-linkUp-mibnames" || label == "v1-linkDown-ifIndex3" ||
+           label == "v2c-alltypes";
+  });
+}
+
+std::vector<uint8_t> InformDatagram() {
+  const auto found =
+      RealDatagrams([](const std::string& label) { return label == "v2c-inform-linkDown"; });
+  return found.empty() ? std::vector<uint8_t>{} : found.front();
+}
+
+// Times the receiver's work on the `count` traps that queue(begun) sends per iteration: it is
+// held before its next receive while they are sent (untimed), then let go and timed until it
+// has handled them all and waits at the next hold. The files are emptied between iterations
+// (untimed), so they stay small. Reports the heap allocations per trap.
+template <typename Queue>
+void TimeQueuedTraps(benchmark::State& state, size_t count, const Queue& queue) {
   vx::HoldTrapReceiverForTest(0);
   vx::StartServer();
   WaitForThreadsToRun();
-
-  const std::vector<std::vector<uint8_t>> datagrams = ThroughputDatagrams();
   size_t begun = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     vx::ClearFile(vx::AppPaths.journalPath);
     vx::ClearFile(vx::AppPaths.logPath);
-    for (size_t i = 0; i < batch; ++i) {
-      const std::vector<uint8_t>& datagram = datagrams[(begun + i) % datagrams.size()];
-      vx::platform::SendDatagram(sender, datagram.data(), datagram.size(),
-                                 {vx::platform::kLoopbackAddress, sandbox.TrapPort()});
-    }
-    begun += batch;
+    queue(begun);
+    begun += count;
     const uint64_t allocationsBefore = allocationCount.load();
     state.ResumeTiming();
     vx::HoldTrapReceiverForTest(begun);
@@ -177,16 +178,64 @@ void BatchThroughReceiver(benchmark::State& state) {
   }
   vx::HoldTrapReceiverForTest(vx::kNoTrapReceiverHold);
   vx::StopServer();
-  vx::platform::CloseUdpSocket(sender);
-  vx::platform::CloseUdpSocket(target);
   state.SetItemsProcessed(static_cast<int64_t>(begun));
   state.counters["allocs/trap"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(begun));
+}
+
+// The receiver at work on range(0) traps that wait in its queue. range(1) = 1 forwards each
+// trap to a loopback socket that nobody reads.
+void BatchThroughReceiver(benchmark::State& state) {
+  const auto batch = static_cast<size_t>(state.range(0));
+  ServerSandbox sandbox;
+  const UdpSocket target = BoundLoopbackSocket();
+  const UdpSocket sender = BoundLoopbackSocket();
+  vx::SetForwardingTarget(L"127.0.0.1", vx::platform::LocalPort(target).value_or(0));
+  vx::forwardingEnabled.store(state.range(1) != 0);
+  const std::vector<std::vector<uint8_t>> datagrams = ThroughputDatagrams();
+  TimeQueuedTraps(state, batch, [&](size_t begun) {
+    for (size_t i = 0; i < batch; ++i) {
+      const std::vector<uint8_t>& datagram = datagrams[(begun + i) % datagrams.size()];
+      vx::platform::SendDatagram(sender, datagram.data(), datagram.size(),
+                                 {vx::platform::kLoopbackAddress, sandbox.TrapPort()});
+    }
+  });
+  vx::platform::CloseUdpSocket(sender);
+  vx::platform::CloseUdpSocket(target);
   state.counters["traps/batch"] = benchmark::Counter(static_cast<double>(batch));
 }
 BENCHMARK(BatchThroughReceiver)
     ->ArgsProduct({{1, 16, 256}, {0, 1}})
     ->ArgNames({"traps", "forwarded"})
+    ->Unit(benchmark::kMicrosecond);
+
+// One inform from each of range(0) senders (127.0.x.y) per iteration: the first round tells
+// each sender why its inform comes again, up to the cap of told senders; later rounds only
+// look the sender up. Past the cap (2048 senders) nothing more is remembered.
+void InformsFromManySenders(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  ServerSandbox sandbox;
+  std::vector<UdpSocket> senders;
+  for (size_t i = 0; i < count; ++i) {
+    const UdpSocket sender = vx::platform::CreateUdpSocket();
+    vx::platform::BindUdpSocket(sender, {0x7F000100u + static_cast<uint32_t>(i), 0},
+                                vx::platform::PortSharing::kExclusive);
+    senders.push_back(sender);
+  }
+  const std::vector<uint8_t> inform = InformDatagram();
+  TimeQueuedTraps(state, count, [&](size_t) {
+    for (const UdpSocket sender : senders) {
+      vx::platform::SendDatagram(sender, inform.data(), inform.size(),
+                                 {vx::platform::kLoopbackAddress, sandbox.TrapPort()});
+    }
+  });
+  for (const UdpSocket sender : senders) vx::platform::CloseUdpSocket(sender);
+}
+BENCHMARK(InformsFromManySenders)
+    ->Arg(1)
+    ->Arg(256)
+    ->Arg(2048)
+    ->ArgName("senders")
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -21,6 +22,11 @@ void SetJournalPath(std::wstring path);
 
 void StartServer();
 void StopServer();
+
+// The datagrams that the system dropped before they reached the trap socket, over every server
+// run of this process, as far as the readings told them (Linux: the socket's own count; Windows:
+// UDP receive errors on all ports); empty when the system never gave a reading.
+std::optional<uint64_t> DroppedTrapsWhileRunning();
 
 // Answered by the main window: sets the Start/Stop button's caption and repaints the lamp.
 // Called on the GUI thread after every successful start ("Stop server") and every stop

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
+#include "platform/drop_counter.h"
 #include "platform/udp_socket.h"
 #include "server/server.h"
 
@@ -33,11 +35,21 @@ inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load(
 
 void SetLastTrapSource(std::wstring_view source);
 
+// The trap socket's drop readings of one run. StartServer takes the first right after the bind
+// and hands it to the trap receiver; the receiver reads again now and then (nothing once the
+// stop's reading is taken); StopServer takes the stop's while the socket is surely open, and
+// the receiver tells what it shows on its way out.
+platform::DropReading BeginDropReadings();
+std::optional<platform::DropReading> ReadDropsUnlessStopping();
+void TakeStopDropReading();
+platform::DropReading StopDropReading();
+
 // The most datagrams the trap receiver takes and handles together.
 inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 
-// The thread bodies; each returns when the server stops.
-void TrapReceiver(unsigned run);
+// The thread bodies; each returns when the server stops. The trap receiver begins its drop
+// readings with the one StartServer took when it opened the trap socket.
+void TrapReceiver(unsigned run, platform::DropReading dropsAtStart);
 void AgentPortListener(unsigned run);
 
 // Relays one received datagram, unchanged, to the forwarding target when forwarding is on.

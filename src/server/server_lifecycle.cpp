@@ -5,6 +5,7 @@
 #include "server/port_holder_report.h"
 #include "server/server.h"
 #include "server/server_internal.h"
+#include "server/server_test_seam.h"
 
 namespace vx {
 namespace {
@@ -40,12 +41,16 @@ bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
 // wait in the queue, not be dropped.
 constexpr size_t kTrapReceiveBuffer = size_t{32} << 20;
 
-// Says once per run of the program that the system granted less, and what that means.
-void ReportSmallReceiveBuffer(size_t granted) {
+// What a test asks for instead; 0 when none does.
+std::atomic<size_t> testReceiveBuffer{0};
+
+// Says once per run of the program that the system granted less than was asked for, and what
+// that means.
+void ReportSmallReceiveBuffer(size_t granted, size_t asked) {
   static std::atomic<bool> reported{false};
-  if (granted == 0 || granted >= kTrapReceiveBuffer || reported.exchange(true)) return;
+  if (granted == 0 || granted >= asked || reported.exchange(true)) return;
   LogEvent(L"Warning: UDP 162 receive buffer is " + std::to_wstring(granted / 1024) +
-           L" KiB, less than the " + std::to_wstring(kTrapReceiveBuffer / 1024) +
+           L" KiB, less than the " + std::to_wstring(asked / 1024) +
            L" KiB asked for; a burst of traps may be dropped.");
 }
 
@@ -54,7 +59,9 @@ bool OpenTrapSocket() {
   if (!OpenUdpSocket(trapSocket, TrapPort())) return false;
   // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
   platform::DisableMulticastLoopback(trapSocket.load());
-  ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(trapSocket.load(), kTrapReceiveBuffer));
+  const size_t asked =
+      testReceiveBuffer.load() != 0 ? testReceiveBuffer.load() : kTrapReceiveBuffer;
+  ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(trapSocket.load(), asked), asked);
   return true;
 }
 
@@ -77,6 +84,8 @@ void ReportServerState(const wchar_t* caption) {
 }
 
 }  // namespace
+
+void SetTrapReceiveBufferForTest(size_t bytes) { testReceiveBuffer.store(bytes); }
 
 void StartServer() {
   if (running.load()) return;
@@ -104,9 +113,13 @@ void StartServer() {
     LogPortHolder(AgentPort());
   }
 
+  // Right after the bind, before the thread can take a datagram: what the system drops from
+  // here on is this run's.
+  const platform::DropReading dropsAtStart = BeginDropReadings();
   const unsigned run = serverRun.fetch_add(1) + 1;
   running.store(true);
-  if (!platform::StartWorkerThread([run] { TrapReceiver(run); }, trapThread)) {
+  if (!platform::StartWorkerThread([run, dropsAtStart] { TrapReceiver(run, dropsAtStart); },
+                                   trapThread)) {
     LogEvent(L"Failed to create trap thread.");
     StopServer();
     return;
@@ -127,6 +140,9 @@ void StopServer() {
   // flag first would otherwise write its "stopped" line before this one. Only the GUI thread
   // starts and stops the server, so nothing changes the flag between the two steps.
   LogEvent(L"Stopping server...");
+  // The stop's drop reading, while the trap socket is surely open; the trap receiver tells
+  // what it shows once it has finished what it began.
+  TakeStopDropReading();
   running.store(false);
 
   const UdpSocket closing[] = {InterruptServerSocket(trapSocket),

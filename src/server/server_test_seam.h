@@ -7,6 +7,12 @@ namespace vx {
 
 // The ports the next StartServer binds (0 lets the system choose, which tests avoid).
 void SetServerPortsForTest(uint16_t trapPort, uint16_t agentPort);
+// The receive queue that the next StartServer asks for on the trap port; 0 restores the
+// program's own size. A small one lets a test overflow it.
+void SetTrapReceiveBufferForTest(size_t bytes);
+// The clock by which the trap receiver decides that a minute has passed since it last read the
+// drop count (milliseconds, like TickCount64); null restores the real one.
+void SetDropClockForTest(uint64_t (*now)());
 // How many datagrams the trap receiver has handled to the end (journal, log line and the
 // forwarding attempt) since the process started: lets a test change the settings only once
 // the datagrams before the change are done with.

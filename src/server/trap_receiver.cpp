@@ -6,9 +6,13 @@
 // datagram, and leaves the files as handling its datagrams one at a time would: the entries in
 // arrival order, each stamped with the moment its handling began; then the datagrams forwarded
 // in that order; then the event-log lines, each datagram's "Trap received" line followed by
-// whatever its journal entry and its forwarding had to say.
+// whatever its journal entry, its kind (an inform) and its forwarding had to say.
+//
+// Now and then (see drop_watch.h) it also asks the system how many traps were dropped before
+// they reached the socket, and says so when there were any: the batch's last line.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +21,9 @@
 #include "common/decimal.h"
 #include "files/text_files.h"
 #include "platform/clock.h"
+#include "platform/drop_counter.h"
+#include "server/drop_watch.h"
+#include "server/inform_senders.h"
 #include "server/receive_loop.h"
 #include "server/server.h"
 #include "server/server_internal.h"
@@ -38,11 +45,25 @@ constexpr size_t kTrapBufferSize = 65535;
 std::atomic<size_t> holdAt{kNoTrapReceiverHold};
 std::atomic<size_t> heldAt{kNoTrapReceiverHold};
 
+// What the system said it dropped, over every run of this process; whether it said at all.
+std::atomic<uint64_t> droppedTraps{0};
+std::atomic<bool> dropCountKnown{false};
+
+// The clock of the drop readings; null for the program's own tick.
+std::atomic<uint64_t (*)()> dropClock{nullptr};
+
+uint64_t DropClockNow() {
+  const auto clock = dropClock.load();
+  return clock != nullptr ? clock() : platform::TickCount64();
+}
+
 // The two texts of one datagram that its entry and its lines share, in TrapScratch::labels:
-// its timestamp, then its sender's address.
+// its timestamp, then its sender's address. And whether its line is followed by the
+// explanation of an inform.
 struct DatagramLabel {
   size_t start = 0;
   size_t senderLength = 0;
+  bool explainInform = false;
 };
 
 // What the thread composes, kept from one batch to the next so that its storage is reused: in
@@ -56,6 +77,8 @@ struct TrapScratch {
   AppendBatch log;
   std::wstring source;
   ForwardingTarget forwarding;
+  InformSenders informSenders;  // of this run
+  DropWatch drops;              // of this run
 };
 
 std::wstring_view TimestampOf(const TrapScratch& scratch, size_t i) {
@@ -104,6 +127,10 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
     FormatVarbindBlock(scratch.records, decoded, entry);
     entry.append(L"\r\n");
     AddText(scratch.journal, entry);
+    // Decided here, in arrival order, as one datagram at a time would decide it.
+    scratch.labelSpans.back().explainInform =
+        IsInformRequest(datagram.data, datagram.length) &&
+        FirstInformFrom(scratch.informSenders, datagram.sender.address);
   }
   return batch.datagrams.size();
 }
@@ -116,6 +143,15 @@ void RecordLastTrap(const platform::BatchedDatagram& last, std::wstring_view sen
   scratch.source.assign(sender).push_back(L':');
   AppendUnsignedDecimal(last.sender.port, scratch.source);
   SetLastTrapSource(scratch.source);
+}
+
+// Takes a reading into the run's watch and returns the drops since the last one, which are
+// added to the process's total.
+uint64_t TakeDropReading(DropWatch& watch, platform::DropReading reading, uint64_t now) {
+  if (reading.known) dropCountKnown.store(true);
+  const uint64_t dropped = NoteDropReading(watch, reading, now);
+  droppedTraps.fetch_add(dropped);
+  return dropped;
 }
 
 void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& begun,
@@ -134,8 +170,25 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
     const std::wstring_view timestamp = TimestampOf(scratch, i);
     NoteJournalEntryResult(scratch.journal.stored[i] != 0, scratch.log, timestamp);
     AddEventLine(scratch.log, timestamp, {L"Trap received (", SenderOf(scratch, i), L")."});
+    if (scratch.labelSpans[i].explainInform) {
+      AddEventLine(scratch.log, timestamp,
+                   {L"Inform from ", SenderOf(scratch, i),
+                    L" is not acknowledged; the sender will repeat it."});
+    }
     // Forwarded whether or not it was decoded, and after its journal entry is on disk.
     ForwardTrap(datagram.data, datagram.length, scratch.forwarding, scratch.log, timestamp);
+  }
+  const uint64_t now = DropClockNow();
+  // A receiver that outlived its run's stop reads nothing: the socket may be the next run's.
+  if (KeepRunning(run) && DropReadingDue(scratch.drops, now)) {
+    const std::optional<platform::DropReading> reading = ReadDropsUnlessStopping();
+    const uint64_t dropped = reading ? TakeDropReading(scratch.drops, *reading, now) : 0;
+    if (dropped != 0) {
+      const size_t at = scratch.labels.size();
+      AppendTimestamp(scratch.labels);
+      AddEventLine(scratch.log, std::wstring_view(scratch.labels).substr(at, kTimestampLength),
+                   {DropMessage(platform::DropCountScope(), dropped)});
+    }
   }
   AppendEventLines(scratch.log);
   handledTraps.fetch_add(count, std::memory_order_release);
@@ -154,18 +207,34 @@ void HoldTrapReceiverForTest(size_t datagramsBegun) { holdAt.store(datagramsBegu
 
 size_t TrapReceiverHeldAtForTest() { return heldAt.load(); }
 
-void TrapReceiver(unsigned run) {
+std::optional<uint64_t> DroppedTrapsWhileRunning() {
+  if (!dropCountKnown.load()) return std::nullopt;
+  return droppedTraps.load();
+}
+
+void SetDropClockForTest(uint64_t (*now)()) { dropClock.store(now); }
+
+void TrapReceiver(unsigned run, platform::DropReading dropsAtStart) {
   LogEvent(L"Trap thread started (UDP 162).");
   {
+    TrapScratch scratch;
+    if (dropsAtStart.known) dropCountKnown.store(true);
+    BeginDropWatch(scratch.drops, dropsAtStart, DropClockNow());
+    ResetInformSenders(scratch.informSenders);
+
     size_t begun = 0;  // datagrams whose handling began in this run
     HoldIfAskedForTest(begun, run);
     // Allocated once per thread and reused for every batch.
     platform::DatagramBatch batch = platform::MakeDatagramBatch(kTrapBatchSize, kTrapBufferSize);
-    TrapScratch scratch;
     RunReceiveLoop(trapSocket, batch, run, [&](const platform::DatagramBatch& received) {
       HandleBatch(received, run, begun, scratch);
       HoldIfAskedForTest(begun, run);
     });
+
+    // The stop's reading, taken by StopServer while the socket was surely open: told after
+    // the datagrams begun before the stop, as the thread's last word but one.
+    const uint64_t dropped = TakeDropReading(scratch.drops, StopDropReading(), DropClockNow());
+    if (dropped != 0) LogEvent(DropMessage(platform::DropCountScope(), dropped));
   }
   LogEvent(L"Trap thread stopped.");
 }

@@ -19,9 +19,8 @@ using namespace std::string_view_literals;  // the line's fixed parts, without a
 // Message layout (SNMP v1 and v2c):
 //   SEQUENCE { version, community, PDU { ..., SEQUENCE OF VarBind } }
 //   VarBind ::= SEQUENCE { name OBJECT IDENTIFIER, value ANY }
-// Only the path to the binding list is read: the tags of version, community and PDU are not
-// compared, so every PDU whose last element is the binding list decodes alike.
-std::optional<BerHeader> FindBindingList(const uint8_t* data, size_t length) {
+// Only the path to the PDU is read: the tags of version and community are not compared.
+std::optional<BerHeader> FindPdu(const uint8_t* data, size_t length) {
   const auto message = ReadHeader(data, 0, length);
   if (!message || message->tag != kSequenceTag) return std::nullopt;
   const size_t messageEnd = message->valueEnd;  // octets after it are ignored
@@ -29,7 +28,13 @@ std::optional<BerHeader> FindBindingList(const uint8_t* data, size_t length) {
   if (!version) return std::nullopt;
   const auto community = ReadHeader(data, version->valueEnd, messageEnd);
   if (!community) return std::nullopt;
-  const auto pdu = ReadHeader(data, community->valueEnd, messageEnd);
+  return ReadHeader(data, community->valueEnd, messageEnd);
+}
+
+// The PDU's tag is not compared either, so every PDU whose last element is the binding list
+// decodes alike.
+std::optional<BerHeader> FindBindingList(const uint8_t* data, size_t length) {
+  const auto pdu = FindPdu(data, length);
   if (!pdu || pdu->length == 0) return std::nullopt;
 
   // The last readable element of the PDU: stray octets that form no header are passed over.
@@ -123,6 +128,11 @@ void FormatBlock(std::span<const VarbindRecord> records, bool decoded, std::wstr
 }
 
 }  // namespace
+
+bool IsInformRequest(const uint8_t* data, size_t length) {
+  const auto pdu = FindPdu(data, length);
+  return pdu && pdu->tag == kInformRequestPduTag;
+}
 
 bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records) {
   records.resize(DecodeInto(data, length, records));  // the surplus is dropped

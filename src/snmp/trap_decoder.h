@@ -21,6 +21,10 @@ struct VarbindRecord {
 // the list already holds is reused, so a caller that keeps one list saves allocations.
 bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records);
 
+// Whether the datagram is an SNMP message whose PDU is an InformRequest, which its sender
+// repeats until it is acknowledged. Never reads outside the datagram.
+bool IsInformRequest(const uint8_t* data, size_t length);
+
 // A records list for a caller that decodes one datagram after another: the first `count`
 // records are the bindings of the last datagram; those after them are kept for their storage
 // alone, which the next DecodeTrap reuses. So a datagram of many bindings that follows one of

@@ -1,7 +1,9 @@
 """The headless vextral at its main work: real traps from net-snmp's snmptrap and raw datagrams
 on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the faults a user meets."""
 import os
+import signal
 import socket
+import subprocess
 import threading
 import time
 import unittest
@@ -15,8 +17,9 @@ RECEIVED = "Trap received (127.0.0.1)."
 JOURNAL_FAILED = "Journal write failed: SNMP.txt could not be written."
 
 
-def request_id_span(message):
-    """Where a v1/v2c message's request-id (v2c) lies: after version, community, PDU header."""
+def without_request_id(message):
+    """A v2c message without what its random request-id decides: the request-id itself, and the
+    lengths of the message and the PDU that hold it (a smaller number takes fewer octets)."""
     def header(at):
         length = message[at + 1]
         if length < 0x80:
@@ -24,12 +27,14 @@ def request_id_span(message):
         count = length & 0x7F
         return at + 2 + count, int.from_bytes(message[at + 2:at + 2 + count], "big")
     start, _ = header(0)
+    inner = start
     for _ in range(2):  # version, community
         value, length = header(start)
         start = value + length
-    pdu, _ = header(start)
-    value, length = header(pdu)
-    return value, value + length
+    pdu_tag = start
+    request_id, _ = header(pdu_tag)
+    value, length = header(request_id)
+    return message[:1] + message[inner:pdu_tag + 1] + message[value + length:]
 
 
 NOBODY = 65534  # an ordinary user's id (root's own checks would pass every process)
@@ -86,12 +91,10 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_server_run(self, log, [RECEIVED] * len(traffic.TRAP_LABELS))
 
     def test_inform_gets_no_answer_and_every_try_is_journaled(self):
-        args = traffic.snmp_commands()["v2c-inform-linkDown"]
-        # Two retries, one second each: three sends of the same inform.
-        args[args.index("-r") + 1] = "2"
-        args[args.index("-t") + 1] = "1"
+        # Two retries, one second each: three sends of the same inform, the first explained.
         self.start()
-        result = traffic.run_snmp(args, self.program.root)
+        result = traffic.run_snmp(traffic.inform_command(traffic.snmp_commands()),
+                                  self.program.root)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn(b"Timeout", result.stderr)
         self.wait_for_traps(3)
@@ -99,7 +102,58 @@ class HeadlessServer(unittest.TestCase):
         traffic.assert_journal_bytes(
             self, self.program.journal_path,
             [("127.0.0.1", traffic.BLOCKS["v2c-inform-linkDown"])] * 3)
-        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+        traffic.assert_server_run(self, log, [RECEIVED, traffic.inform_explained("127.0.0.1"),
+                                              RECEIVED, RECEIVED])
+
+    def test_informs_of_two_senders_are_explained_once_each(self):
+        # Two snmpinform at once, each from an address of its own and trying three times.
+        commands = traffic.snmp_commands()
+        self.start()
+        senders = ["127.0.0.2", "127.0.0.3"]
+        runs = [subprocess.Popen(traffic.inform_command(commands, source=sender),
+                                 env=traffic.snmp_env(self.program.root),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                for sender in senders]
+        for run in runs:
+            self.assertIn(b"Timeout", run.communicate(timeout=20)[1])
+        for sender in senders:
+            self.wait_for_traps(3, sender)
+        log = self.stop()
+        order = traffic.received_senders(log)
+        self.assertEqual(sorted(order), sorted(senders * 3))
+        traffic.assert_journal_bytes(
+            self, self.program.journal_path,
+            [(sender, traffic.BLOCKS["v2c-inform-linkDown"]) for sender in order])
+        traffic.assert_server_run(self, log, traffic.trap_lines((s, True) for s in order))
+
+    def test_traps_the_system_dropped_are_told_at_the_stop_and_at_exit(self):
+        # The receiver frozen while a burst overflows its queue: the drops that the stop tells
+        # and the traps journaled account for every datagram sent.
+        self.start()
+        self.program.process.send_signal(signal.SIGSTOP)
+        try:
+            sent = traffic.overflow_queue(162, bytes(60000))
+        finally:
+            self.program.process.send_signal(signal.SIGCONT)
+        dropped = traffic.settled_drops(162, sent, lambda: self.program.log().count(RECEIVED))
+        self.assertGreater(dropped, 0)
+        log = self.stop()
+        told = f"Warning: the system dropped {dropped} traps on UDP 162 (receive queue full)."
+        traffic.assert_server_run(self, log, [RECEIVED] * (sent - dropped), told_at_stop=told)
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), sent - dropped)
+        self.assertEqual(self.program.process.stdout.read().decode().splitlines(), [
+            f"vextral stopped; the system dropped {dropped} traps on UDP 162 "
+            "(receive queue full)."])
+
+    def test_exit_says_when_nothing_was_dropped(self):
+        self.start()
+        e2e.send_udp(b"trap")
+        self.wait_for_traps(1)
+        log = self.stop()
+        traffic.assert_server_run(self, log, [RECEIVED])
+        self.assertEqual(self.program.process.stdout.read(),
+                         b"vextral stopped; the system dropped 0 traps on UDP 162 "
+                         b"(receive queue full).\n")
 
     def test_raw_datagrams_are_journaled_logged_and_forwarded_whatever_they_hold(self):
         listener = e2e.udp_listener()
@@ -142,7 +196,9 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(forwarded, payloads)
         traffic.assert_journal_bytes(self, self.program.journal_path,
                                      [("127.0.0.1", block) for block in blocks])
-        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
+        inform = self.datagrams["v2c-inform-linkDown"]
+        traffic.assert_server_run(
+            self, log, traffic.trap_lines(("127.0.0.1", payload == inform) for payload in payloads))
 
     def test_snmp_get_on_the_agent_port_gets_no_answer(self):
         self.start()
@@ -163,10 +219,8 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         forwarded, _ = listener.recvfrom(65536)
         # The same message as the recorded one but for its random request-id.
-        recorded = self.datagrams["v2c-alltypes"]
-        start, end = request_id_span(recorded)
-        self.assertEqual(len(forwarded), len(recorded))
-        self.assertEqual(forwarded[:start] + forwarded[end:], recorded[:start] + recorded[end:])
+        self.assertEqual(without_request_id(forwarded),
+                         without_request_id(self.datagrams["v2c-alltypes"]))
         self.stop("Config loaded.")
 
     def test_port_after_a_no_break_space_is_read(self):

@@ -111,6 +111,78 @@ def snmp_commands():
     return commands
 
 
+def inform_command(commands, retries=2, source=None):
+    """net-snmp's snmpinform sending the recorded linkDown inform, tried again `retries` times
+    one second apart while no answer comes (none does), from the source address when given."""
+    args = ["snmpinform"] + [a for a in commands["v2c-inform-linkDown"][1:] if a != "-Ci"]
+    args[args.index("-r") + 1] = str(retries)
+    args[args.index("-t") + 1] = "1"
+    if source is not None:
+        args.insert(1, f"--clientaddr={source}")
+    return args
+
+
+def inform_explained(sender):
+    return f"Inform from {sender} is not acknowledged; the sender will repeat it."
+
+
+def trap_lines(datagrams):
+    """The event-log lines of datagrams [(sender, is_inform)] handled in this order within one
+    server run: each one's "Trap received" line, the first inform of each sender followed by
+    the line that says why it will come again."""
+    lines, told = [], set()
+    for sender, inform in datagrams:
+        lines.append(f"Trap received ({sender}).")
+        if inform and sender not in told:
+            told.add(sender)
+            lines.append(inform_explained(sender))
+    return lines
+
+
+def received_senders(log):
+    """The senders of the "Trap received" lines of an event log, in order."""
+    return [line[len("Trap received ("):-2] for line in log if line.startswith("Trap received (")]
+
+
+def socket_drops(port):
+    """What the kernel of this namespace counts as dropped by the IPv4 UDP socket bound to the
+    port (the last column of /proc/net/udp)."""
+    for line in Path("/proc/net/udp").read_text().splitlines()[1:]:
+        fields = line.split()
+        if int(fields[1].split(":")[1], 16) == port:
+            return int(fields[-1])
+    raise AssertionError(f"no UDP socket on port {port}")
+
+
+def udp_in_errors():
+    """The UDP receive errors of this namespace, every port's (InErrors of /proc/net/snmp)."""
+    rows = [line.split() for line in Path("/proc/net/snmp").read_text().splitlines()
+            if line.startswith("Udp:")]
+    return int(rows[1][rows[0].index("InErrors")])
+
+
+def overflow_queue(port, payload, chunk=500, most=40000):
+    """Sends the payload to the port, `chunk` times without a pause, until its socket has
+    dropped some (or `most` are sent): a receiver that keeps up with one datagram at a time
+    falls behind a burst. Returns how many were sent."""
+    sent = 0
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        while sent < most and (sent == 0 or socket_drops(port) == 0):
+            for _ in range(chunk):
+                sender.sendto(payload, ("127.0.0.1", port))
+            sent += chunk
+    return sent
+
+
+def settled_drops(port, sent, handled, timeout=60):
+    """The socket's drops once each of the `sent` datagrams has been handled (handled() counts
+    them) or dropped: the kernel may still be delivering a burst's tail when the send returns."""
+    def accounted():
+        dropped = socket_drops(port)
+        return (dropped,) if handled() + dropped == sent else None
+    return e2e.wait_for(accounted, timeout, what=f"{sent} datagrams handled or dropped")[0]
+
+
 def snmp_env(root):
     """net-snmp's own state (it writes a persistent folder) kept in the test's folder."""
     return dict(os.environ, HOME=str(root), SNMP_PERSISTENT_DIR=str(Path(root) / "snmp"),
@@ -201,9 +273,11 @@ def held_by_this_suite(port):
     return held_by(port, os.getpid(), Path("/proc/self/comm").read_text().rstrip("\n"))
 
 
-def assert_server_run(test, log, middle, with_listener=True, agent_holder=None):
+def assert_server_run(test, log, middle, with_listener=True, agent_holder=None,
+                      told_at_stop=None):
     """log = one server run: its start lines, then `middle` exactly, then its stop lines.
-    agent_holder: the line that names who holds UDP 161, when the program could find it."""
+    agent_holder: the line that names who holds UDP 161, when the program could find it.
+    told_at_stop: the drop line that the trap thread writes just before its last one."""
     threads_started = ["Trap thread started (UDP 162)."]
     threads_stopped = ["Trap thread stopped."]
     if with_listener:
@@ -215,14 +289,20 @@ def assert_server_run(test, log, middle, with_listener=True, agent_holder=None):
         if agent_holder is not None:
             opening.append(agent_holder)
     start_count = len(opening) + 1 + len(threads_started)
-    stop_count = 2 + len(threads_stopped)
+    stop_count = 2 + len(threads_stopped) + (told_at_stop is not None)
     head, body, tail = log[:start_count], log[start_count:-stop_count], log[-stop_count:]
     test.assertEqual(head[:len(opening)], opening)
     # The threads' started lines may come before or after "Server started.".
     test.assertEqual(sorted(head[len(opening):]), sorted(threads_started + ["Server started."]))
     test.assertEqual(body, middle)
     test.assertEqual(tail[0], "Stopping server...")
-    test.assertEqual(sorted(tail[1:-1]), sorted(threads_stopped))
+    # The listener's line may come anywhere among the trap thread's.
+    trap_thread = tail[1:-1]
+    if with_listener:
+        test.assertIn("Listener thread stopped (UDP 161).", trap_thread)
+        trap_thread.remove("Listener thread stopped (UDP 161).")
+    test.assertEqual(trap_thread, ([] if told_at_stop is None else [told_at_stop]) +
+                     ["Trap thread stopped."])
     test.assertEqual(tail[-1], "Server stopped.")
 
 

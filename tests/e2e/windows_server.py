@@ -78,15 +78,14 @@ class WindowsServer(unittest.TestCase):
             expected_entries.append(("127.0.0.1", traffic.BLOCKS[label]))
             received += 1
 
-        # An inform with two retries: three sends, none answered, each journaled.
-        args = commands["v2c-inform-linkDown"]
-        args[args.index("-r") + 1] = "2"
-        args[args.index("-t") + 1] = "1"
-        result = traffic.run_snmp(args, session.workdir)
+        # An inform with two retries: three sends, none answered, each journaled, the first
+        # explained.
+        result = traffic.run_snmp(traffic.inform_command(commands), session.workdir)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn(b"Timeout", result.stderr)
         expect_forwarded(3)
         expected_entries += [("127.0.0.1", traffic.BLOCKS["v2c-inform-linkDown"])] * 3
+        informs = received, received + 3
         received += 3
 
         raw = [b"", b"plain text, not SNMP\r\n", bytes(range(256)) * 255 + bytes(227)]
@@ -108,7 +107,9 @@ class WindowsServer(unittest.TestCase):
 
         log = self.close(session, "Config loaded.")
         traffic.assert_journal_bytes(self, session.journal_path, expected_entries)
-        traffic.assert_server_run(self, log, [RECEIVED] * received + [NOTED] * 2)
+        lines = traffic.trap_lines(("127.0.0.1", informs[0] <= i < informs[1])
+                                   for i in range(received))
+        traffic.assert_server_run(self, log, lines + [NOTED] * 2)
 
     def test_bursts_are_written_and_forwarded_as_one_at_a_time(self):
         # What the receiver takes in batches: every entry, byte for byte, and every line in the
@@ -127,7 +128,49 @@ class WindowsServer(unittest.TestCase):
         self.assertEqual(forwarded, payloads)
         traffic.assert_journal_bytes(self, session.journal_path,
                                      [("127.0.0.1", block) for block in blocks])
-        traffic.assert_server_run(self, log, [RECEIVED] * len(payloads))
+        inform = e2e.load_datagrams()["v2c-inform-linkDown"]
+        traffic.assert_server_run(
+            self, log, traffic.trap_lines(("127.0.0.1", payload == inform) for payload in payloads))
+
+    def test_informs_of_two_senders_are_explained_once_each(self):
+        # Two snmpinform at once, each from an address of its own and trying three times.
+        session = self.open_session("server-informs")
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        commands = traffic.snmp_commands()
+        senders = ["127.0.0.2", "127.0.0.3"]
+        runs = [subprocess.Popen(traffic.inform_command(commands, source=sender),
+                                 env=traffic.snmp_env(session.workdir),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                for sender in senders]
+        for run in runs:
+            self.assertIn(b"Timeout", run.communicate(timeout=30)[1])
+        for sender in senders:
+            self.wait_for_log(session, f"Trap received ({sender}).", count=3)
+        log = self.close(session, CONFIG_LINE)
+        order = traffic.received_senders(log)
+        self.assertEqual(sorted(order), sorted(senders * 3))
+        traffic.assert_journal_bytes(
+            self, session.journal_path,
+            [(sender, traffic.BLOCKS["v2c-inform-linkDown"]) for sender in order])
+        traffic.assert_server_run(self, log, traffic.trap_lines((s, True) for s in order))
+
+    def test_datagrams_the_system_dropped_are_told_at_the_stop(self):
+        # A burst faster than the receiver overflows its queue. Windows counts receive errors
+        # of every port alone; Wine takes them from this namespace's kernel, where only this
+        # test's traffic runs, so they are exactly what the trap socket dropped.
+        session = self.open_session("server-drops")
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        errors_before = traffic.udp_in_errors()
+        sent = traffic.overflow_queue(162, bytes(8000))
+        dropped = traffic.settled_drops(162, sent, lambda: self.log(session).count(RECEIVED))
+        self.assertGreater(dropped, 0)
+        self.assertEqual(traffic.udp_in_errors() - errors_before, dropped)
+        log = self.close(session, CONFIG_LINE)
+        told = f"Warning: the system dropped {dropped} UDP datagrams (all ports) while the server ran."
+        traffic.assert_server_run(self, log, [RECEIVED] * (sent - dropped), told_at_stop=told)
+        self.assertEqual(len(e2e.journal_entries(session.journal_path)), sent - dropped)
 
     def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
         session = self.open_session("server-loop", traffic.forwarding_config("127.0.0.1", 162))

@@ -72,6 +72,23 @@ Datagrams Mixed() {
           test::TrapDatagram("v1-linkDown-ifIndex3")};
 }
 
+bool IsInform(const std::vector<uint8_t>& datagram) {
+  static const std::vector<uint8_t> inform = test::TrapDatagram("v2c-inform-linkDown");
+  static const std::vector<uint8_t> snmpinform =
+      test::TrapDatagram("v2c-inform-snmpinform-mibnames");
+  return datagram == inform || datagram == snmpinform;
+}
+
+// Informs of two kinds, repeated as their senders repeat them, from both senders, between
+// traps and datagrams that do not decode.
+Datagrams Informs() {
+  const std::vector<uint8_t> inform = test::TrapDatagram("v2c-inform-linkDown");
+  const std::vector<uint8_t> snmpinform = test::TrapDatagram("v2c-inform-snmpinform-mibnames");
+  const std::vector<uint8_t> trap = test::TrapDatagram("v2c-linkUp-mibnames");
+  return {inform,     inform, trap,   snmpinform, Bytes("not SNMP"), inform, trap, inform,
+          snmpinform, {},     inform, inform};
+}
+
 // What a run leaves: both files as stored, each timestamp at a line start replaced by "T".
 struct Outcome {
   std::string journal;
@@ -232,8 +249,9 @@ class BatchTest : public test::ServerTest {
 
   // Datagram i of a burst comes from one of the two senders, in the same way in every run.
   void Send(size_t i, const std::vector<uint8_t>& datagram) {
-    EXPECT_TRUE((i % 3 == 2 ? senderB_ : senderA_)->Send(datagram, trapPort_));
+    EXPECT_TRUE(SenderOf(i).Send(datagram, trapPort_));
   }
+  const TestSender& SenderOf(size_t i) const { return i % 3 == 2 ? *senderB_ : *senderA_; }
   void SendAll(const Datagrams& datagrams) {
     for (size_t i = 0; i < datagrams.size(); ++i) Send(i, datagrams[i]);
   }
@@ -259,6 +277,28 @@ TEST_P(Batches, LeaveWhatOneAtATimeLeaves) {
 
   // The reference is what handling one datagram at a time writes.
   EXPECT_EQ(Occurrences(single.log, "  Trap received ("), count);
+  // Each sender's first inform is explained, right after its datagram's own line; the sender
+  // as the receiver saw it (Wine sends from 127.0.0.1 whatever address a socket is bound to).
+  const std::vector<std::string> messages = MessagesOf(single.log);
+  std::vector<std::string> told;
+  size_t datagram = 0;
+  for (size_t m = 0; m < messages.size(); ++m) {
+    const std::string received = "Trap received (";
+    if (messages[m].rfind(received, 0) != 0) continue;
+    ASSERT_LT(datagram, count);
+    const std::string sender = messages[m].substr(received.size(), messages[m].size() - 17);
+    const bool explains = IsInform(burst.datagrams[datagram++]) &&
+                          std::find(told.begin(), told.end(), sender) == told.end();
+    const std::string explanation =
+        "Inform from " + sender + " is not acknowledged; the sender will repeat it.";
+    if (explains) told.push_back(sender);
+    EXPECT_EQ(m + 1 < messages.size() && messages[m + 1] == explanation, explains)
+        << "after datagram " << datagram;
+  }
+  EXPECT_EQ(Occurrences(single.log, "  Inform from "), told.size());
+  if (std::any_of(burst.datagrams.begin(), burst.datagrams.end(), IsInform)) {
+    EXPECT_FALSE(told.empty());
+  }
   const size_t entries = Occurrences(single.journal, "       FROM: ");
   const size_t failures = Occurrences(single.log, "  Journal write failed: ");
   switch (burst.fault) {
@@ -300,6 +340,9 @@ std::vector<BurstCase> BurstCases() {
       {"Bound", Burst(kTrapBatchSize)},
       {"BoundPlusOne", Burst(kTrapBatchSize + 1)},
       {"Mixed", Mixed()},
+      {"Informs", Informs()},
+      {"InformsForwardingFails", Informs(), Forwarding::kFailing},
+      {"InformsJournalUnwritable", Informs(), Forwarding::kToListener, JournalFault::kUnwritable},
       {"Forwarded", Mixed(), Forwarding::kToListener},
       {"ForwardedBoundPlusOne", Burst(kTrapBatchSize + 1), Forwarding::kToListener},
       {"ForwardingFails", Burst(20), Forwarding::kFailing},

@@ -1,6 +1,8 @@
 // The headless Linux receiver: the same start-up as the Windows program, no windows; SIGINT or
 // SIGTERM does what closing the main window does.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,17 @@ bool ReportDataFolderFault(vx::DataFolderFault fault, const std::string& shownDi
   if (problem == nullptr) return false;
   std::fprintf(stderr, "vextral: cannot use the data folder %s: %s\n", shownDir.c_str(), problem);
   return true;
+}
+
+// The closing counterpart of the "running" line, on the same stream: what the system dropped
+// over the whole run, zero included, so that the service's journal shows a storm's losses
+// beside its start and stop. Nothing when the system never gave a count.
+void ReportDropsAtExit() {
+  const std::optional<uint64_t> dropped = vx::DroppedTrapsWhileRunning();
+  if (!dropped) return;
+  std::printf("vextral stopped; the system dropped %llu traps on UDP 162 (receive queue full).\n",
+              static_cast<unsigned long long>(*dropped));
+  std::fflush(stdout);
 }
 
 void PrintLine(std::wstring_view line) { std::printf("%s\n", vx::platform::ToUtf8(line).c_str()); }
@@ -145,6 +158,7 @@ int Receive(const std::wstring& dataDir) {
   vx::StopServer();
   vx::SaveConfig();
   vx::StopProgramCore();
+  ReportDropsAtExit();
   return 0;
 }
 
