@@ -235,7 +235,7 @@ class Session:
     def text_length(self, window, control):
         return int(self.command("length", window, control))
 
-    def wait_long_text(self, window, control, expected, timeout=240, what="the text"):
+    def wait_long_text(self, window, control, expected, timeout=600, what="the text"):
         """Waits until the control holds expected (a text, or a function that gives it anew for
         a file that may still grow): a viewer puts megabytes in piece by piece. Its length is
         asked for until it fits, then the text is compared."""

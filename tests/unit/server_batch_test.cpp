@@ -387,6 +387,8 @@ TEST_F(BatchTest, StopBetweenTwoDatagramsOfABatch) {
   // The listener's stop line may come anywhere after "Stopping server...".
   std::vector<std::string> log =
       MessagesOf(MaskedTimestamps(test::ReadBytes(Path(AppPaths.logPath))));
+  std::erase_if(log,
+                [](const std::string& message) { return test::IsMachineWideDropLine(message); });
   const auto listener = std::find(log.begin(), log.end(), "Listener thread stopped (UDP 161).");
   ASSERT_NE(listener, log.end());
   log.erase(listener);

@@ -83,7 +83,7 @@ TEST_P(DropsTest, DropsAndJournaledTrapsAccountForTheBurst) {
   platform::SleepMilliseconds(20);
   StopServer();
 
-  const Lines log = LogMessages();
+  const Lines log = LogMessages(true);
   const auto stopping = std::find(log.begin(), log.end(), "Stopping server...");
   ASSERT_NE(stopping, log.end());
   const size_t journaled =

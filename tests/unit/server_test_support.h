@@ -10,6 +10,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -189,11 +190,17 @@ inline const std::regex& TimestampShape() {
 }
 
 inline constexpr const char* kSmallBufferWarning = "Warning: UDP 162 receive buffer is ";
+// The end of the Windows build's drop line, which counts every port of the machine: whatever
+// another program drops meanwhile (another test with a tiny queue, say) shows in it.
+inline bool IsMachineWideDropLine(std::string_view line) {
+  constexpr std::string_view kEnd = " UDP datagrams (all ports) while the server ran.";
+  return line.size() >= kEnd.size() && line.substr(line.size() - kEnd.size()) == kEnd;
+}
 
 // The event-log messages in order, each line checked for its timestamp and two spaces. The
 // receive-buffer warning depends on the machine's limits and the process's rights, so it is
-// left out here and checked on its own.
-inline std::vector<std::string> LogMessages() {
+// left out here and checked on its own; so is the machine-wide drop line, unless asked for.
+inline std::vector<std::string> LogMessages(bool withMachineWideDrops = false) {
   std::vector<std::string> messages;
   for (const std::string& line : StoredLines(AppPaths.logPath)) {
     if (line.size() < 25 || !std::regex_match(line.substr(0, 23), TimestampShape()) ||
@@ -205,6 +212,7 @@ inline std::vector<std::string> LogMessages() {
                      std::string_view(kSmallBufferWarning).size()) == 0) {
       continue;
     }
+    if (!withMachineWideDrops && IsMachineWideDropLine(line)) continue;
     messages.push_back(line.substr(25));
   }
   return messages;
