@@ -77,25 +77,27 @@ bool IsMibFile(const std::wstring& path) {
 namespace {
 
 // bytes is the caller's buffer, so that one load reads every file into the same storage.
-void LoadMibFileInto(const std::wstring& path, std::string& bytes) {
-  if (platform::ReadWholeFile(path, bytes)) ParseMibBytes(bytes);
+void LoadMibFileInto(const std::wstring& path, std::string& bytes, const MibFileRead& eachRead) {
+  const bool read = platform::ReadWholeFile(path, bytes);
+  if (read) ParseMibBytes(bytes);
+  if (eachRead) eachRead(path, read ? &bytes : nullptr);
 }
 
 }  // namespace
 
 void LoadMibFile(const std::wstring& path) {
   std::string bytes;
-  LoadMibFileInto(path, bytes);
+  LoadMibFileInto(path, bytes, {});
 }
 
-void LoadMibFolder() {
+void LoadMibFolder(const MibFileRead& eachRead) {
   std::lock_guard<std::mutex> lock(MibTableLock);
   ClearMibTables();
   try {
     std::string bytes;
     const bool complete = ForEachMibFile(mibFolder, ReadingPassesOver,
                                          [&](const std::wstring& fullPath, const std::wstring&) {
-                                           LoadMibFileInto(fullPath, bytes);
+                                           LoadMibFileInto(fullPath, bytes, eachRead);
                                            return true;
                                          });
     if (complete) ResolvePendingDefinitions();

@@ -26,10 +26,15 @@ using MibFileVisit =
 bool ForEachMibFile(const std::wstring& folder, bool (*passOver)(platform::EntryType),
                     const MibFileVisit& visit);
 
+// What a load read of a MIB file, told right after it was parsed: its bytes, or null when the
+// file could not be read.
+using MibFileRead = std::function<void(const std::wstring& fullPath, const std::string* bytes)>;
+
 // Empties the tables and parses every MIB file of the MIB folder in enumeration order, then
 // resolves the collected definitions; all under MibTableLock, which also covers the closing
-// "MIBs loaded. OID mappings: " log line. Never throws.
-void LoadMibFolder();
+// "MIBs loaded. OID mappings: " log line. Tells eachRead, when given, of every file it read or
+// could not read, so that a caller needs no second read. Never throws.
+void LoadMibFolder(const MibFileRead& eachRead = {});
 
 // Reads one MIB file and parses its bytes; a file that cannot be read adds nothing. The caller
 // holds MibTableLock.

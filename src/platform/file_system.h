@@ -48,9 +48,6 @@ bool RemoveFile(const std::wstring& path);
 bool AppendToFile(const std::wstring& path, std::string_view bytes);
 // Empties (or creates) the file, then writes the bytes.
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes);
-// Whether the file opens for reading as ReadWholeFile opens it (a regular file, this process
-// allowed to read it); nothing is read.
-bool CanOpenToRead(const std::wstring& path);
 // The whole file; false when it cannot be opened.
 bool ReadWholeFile(const std::wstring& path, std::string& out);
 // The bytes from offset to the end, or from 0 when offset lies past the end; false when the

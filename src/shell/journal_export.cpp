@@ -24,12 +24,10 @@ void Discard(std::wstring_view) {}
 // The MIB folder's names into the OID name table, as start-up loads them (the loader's line
 // goes nowhere), and the syntaxes of its files. False when the folder cannot be listed.
 bool LoadNamesAndSyntaxes(const std::wstring& folder, SyntaxTable& syntaxes) {
-  std::string bytes;
   return LoadMibFolderAside(
       folder,
-      [&](const std::wstring& path, const std::wstring&) {
-        if (platform::ReadWholeFile(path, bytes)) ScanMibSyntax(bytes, syntaxes);
-        return true;
+      [&](const std::wstring&, const std::string* bytes) {
+        if (bytes != nullptr) ScanMibSyntax(*bytes, syntaxes);
       },
       Discard);
 }

@@ -13,11 +13,12 @@ bool PassOverAll(platform::EntryType) { return true; }
 
 }  // namespace
 
-bool LoadMibFolderAside(const std::wstring& folder, const MibFileVisit& each, CheckOutput show) {
-  if (!ForEachMibFile(folder, PassOverAll, each)) return false;
+bool LoadMibFolderAside(const std::wstring& folder, const MibFileRead& each, CheckOutput show) {
+  const auto listOnly = [](const std::wstring&, const std::wstring&) { return true; };
+  if (!ForEachMibFile(folder, PassOverAll, listOnly)) return false;
   SetMibFolder(folder);
   SetEventSink(show);
-  LoadMibFolder();
+  LoadMibFolder(each);
   SetEventSink(nullptr);
   return true;
 }
@@ -25,11 +26,8 @@ bool LoadMibFolderAside(const std::wstring& folder, const MibFileVisit& each, Ch
 bool CheckMibFolder(const std::wstring& folder, CheckOutput show) {
   return LoadMibFolderAside(
       folder,
-      [&](const std::wstring& path, const std::wstring&) {
-        if (!platform::CanOpenToRead(path)) {
-          show(L"MIB file could not be read: " + platform::DisplayPath(path));
-        }
-        return true;
+      [&](const std::wstring& path, const std::string* bytes) {
+        if (bytes == nullptr) show(L"MIB file could not be read: " + platform::DisplayPath(path));
       },
       show);
 }

@@ -11,11 +11,11 @@ namespace vx {
 
 using CheckOutput = void (*)(std::wstring_view line);
 
-// Calls each for every MIB file of the folder, then loads the folder into the name tables as
-// start-up loads it, the loader's "MIBs loaded. OID mappings: " line handed to show and to no
-// event log. Creates and writes nothing. False, having loaded nothing, when the folder cannot
-// be listed.
-bool LoadMibFolderAside(const std::wstring& folder, const MibFileVisit& each, CheckOutput show);
+// Loads the folder into the name tables as start-up loads it, telling each of every MIB file it
+// read (see LoadMibFolder), the loader's "MIBs loaded. OID mappings: " line handed to show and
+// to no event log. Creates and writes nothing. False, having loaded nothing, when the folder
+// cannot be listed.
+bool LoadMibFolderAside(const std::wstring& folder, const MibFileRead& each, CheckOutput show);
 
 // The check: through show, a line for each MIB file of the folder that does not open for
 // reading, then the loader's line.

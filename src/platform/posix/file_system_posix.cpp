@@ -136,14 +136,6 @@ bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
   return ok;
 }
 
-bool CanOpenToRead(const std::wstring& path) {
-  struct stat info {};
-  const int fd = OpenRegularFile(path, O_RDONLY, info);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
   return ReadFileFromOffset(path, 0, out);
 }

@@ -133,13 +133,6 @@ bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
   return ok;
 }
 
-bool CanOpenToRead(const std::wstring& path) {
-  HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
-}
-
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
   return ReadFileFromOffset(path, 0, out);
 }
