@@ -5,41 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 
-#include "mib/mib_parser.h"
+#include "../unit/mib_scan_comparison.h"
 #include "mib/oid_name_table.h"
-#include "platform/text_codec.h"
-
-namespace {
-
-// Every pending definition and every recorded name, as text.
-std::map<std::wstring, std::wstring> Tables() {
-  using namespace vx;
-  std::map<std::wstring, std::wstring> tables;
-  for (const auto& [name, definition] : PendingDefinitions) {
-    tables[L"pending " + name] = definition.parent + L" " + std::to_wstring(definition.arc);
-  }
-  for (const auto& [name, oid] : NameOidTable) tables[L"name " + name] = oid;
-  return tables;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vx;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::lock_guard<std::mutex> hold(MibTableLock);
-  ClearMibTables();
-  ParseMibText(platform::DecodeUtf8OrAnsi(bytes));
-  const auto decoded = Tables();
-  ClearMibTables();
-  ParseMibBytes(bytes);
-  if (Tables() != decoded) std::abort();
+  const test::BothScans scans = test::ScanBothWays(bytes);
+  if (scans.inPlace != scans.decoded) std::abort();
   if (PendingOrder.size() != PendingDefinitions.size()) std::abort();
   std::set<std::wstring> ordered;
   for (const std::wstring& name : PendingOrder) {

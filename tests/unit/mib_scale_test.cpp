@@ -9,14 +9,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <random>
 #include <string>
 
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
-#include "platform/text_codec.h"
+#include "mib_scan_comparison.h"
 
 namespace vx {
 namespace {
@@ -146,16 +145,6 @@ TEST(LoadCost, AFloodOfWordsIsResolvedOnce) {
   EXPECT_LE(cost.steps, 20000u + 4 * 65u);
 }
 
-// Every pending definition and every recorded name, as text.
-std::map<std::wstring, std::wstring> Tables() {
-  std::map<std::wstring, std::wstring> tables;
-  for (const auto& [name, definition] : PendingDefinitions) {
-    tables[L"pending " + name] = definition.parent + L" " + std::to_wstring(definition.arc);
-  }
-  for (const auto& [name, oid] : NameOidTable) tables[L"name " + name] = oid;
-  return tables;
-}
-
 struct EncodingCase {
   const char* name;
   std::string bytes;
@@ -166,13 +155,9 @@ class InPlaceScan : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(InPlaceScan, FindsWhatTheDecodedTextGives) {
   const std::string& bytes = GetParam().bytes;
   std::lock_guard<std::mutex> hold(MibTableLock);
-  ClearMibTables();
-  ParseMibText(platform::DecodeUtf8OrAnsi(bytes));
-  const auto decoded = Tables();
-  ClearMibTables();
-  ParseMibBytes(bytes);
-  EXPECT_EQ(Tables(), decoded);
-  EXPECT_FALSE(decoded.empty());
+  const test::BothScans scans = test::ScanBothWays(bytes);
+  EXPECT_EQ(scans.inPlace, scans.decoded);
+  EXPECT_FALSE(scans.decoded.empty());
   ClearMibTables();
 }
 
