@@ -106,12 +106,14 @@ UINT LayoutDpi(HWND window) {
 
 HWND CreateScaledChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style,
                        DWORD extendedStyle, RECT bounds96, int controlId) {
-  LaidOutWindow* laidOut = Find(parent);
-  const RECT bounds = ScaleBounds(bounds96, laidOut != nullptr ? laidOut->dpi : kBaseDpi);
+  const LaidOutWindow* parentLayout = Find(parent);
+  const RECT bounds = ScaleBounds(bounds96, parentLayout != nullptr ? parentLayout->dpi : kBaseDpi);
   const HWND child = CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style,
                                      bounds.left, bounds.top, bounds.right, bounds.bottom, parent,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
                                      GetModuleHandleW(nullptr), nullptr);
+  // Looked up again: the creation runs window procedures, which may open or close windows.
+  LaidOutWindow* laidOut = Find(parent);
   if (child != nullptr && laidOut != nullptr) laidOut->children.push_back({child, bounds96});
   return child;
 }
@@ -131,12 +133,15 @@ void ChangeLayoutDpi(HWND window, UINT dpi, const RECT& suggested) {
   SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   if (dpi != laidOut->dpi) {
-    // The new font is taken before the old one is given back, which may then be deleted.
-    const HFONT previous = laidOut->font;
-    laidOut->font = AcquireUiFont(dpi);
+    // The new font is set before the old one is given back, which may then be deleted; without
+    // a new one the controls keep the old.
+    const HFONT font = AcquireUiFont(dpi);
+    if (font != nullptr) {
+      SendFont(window, font);
+      ReleaseUiFont(laidOut->font);
+      laidOut->font = font;
+    }
     laidOut->dpi = dpi;
-    SendFont(window, laidOut->font);
-    ReleaseUiFont(previous);
   }
   // After the font, as a list box fits whole items of the font it shows.
   PlaceChildren(*laidOut);
