@@ -70,8 +70,12 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(self.program.stop(), 0)
         log = self.program.log()
         self.assertEqual(log[:2], [config_line, "MIBs loaded. OID mappings: 0"])
-        self.assertEqual(log[-1], "Config saved.")
-        return log[2:-1]
+        # Only a missing config.xml is written, at the stop.
+        if config_line == CONFIG_LINE:
+            self.assertEqual(log[-1], "Config saved.")
+            return log[2:-1]
+        self.assertNotIn("Config saved.", log)
+        return log[2:]
 
     def wait_for_traps(self, count, sender="127.0.0.1"):
         self.program.wait_for_log(f"Trap received ({sender}).", count=count)

@@ -46,8 +46,13 @@ class HeadlessStartup(unittest.TestCase):
         self.assertEqual(e2e.read_bytes(program.journal_path), journal)
         self.assertTrue(e2e.read_bytes(program.log_path).startswith(log))
         self.assertIn("Config loaded.", program.log())
+        # An administrator's edit while it runs is what the next start reads: the stop writes
+        # nothing over it.
+        edited = b"<config><forwardingPort>1162</forwardingPort></config>\n"
+        program.config_path.write_bytes(edited)
         self.assertEqual(program.stop(), 0)
-        self.assertIn(b"<forwardingPort>514</forwardingPort>", e2e.read_bytes(program.config_path))
+        self.assertEqual(e2e.read_bytes(program.config_path), edited)
+        self.assertNotIn("Config saved.", program.log())
 
     def test_second_copy_is_refused_naming_the_data_folder(self):
         self.program.start()

@@ -9,6 +9,7 @@
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
+#include "platform/file_system.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
 #include "platform/text_codec.h"
@@ -156,7 +157,9 @@ int Receive(const std::wstring& dataDir) {
   vx::platform::WaitForStopSignal();
 
   vx::StopServer();
-  vx::SaveConfig();
+  // Nothing changes the settings while it runs, so an administrator's edit of config.xml made
+  // meanwhile is what the next start reads; only a missing file is made, with the defaults.
+  if (!vx::platform::PathExists(vx::AppPaths.configPath)) vx::SaveConfig();
   vx::StopProgramCore();
   ReportDropsAtExit();
   return 0;
