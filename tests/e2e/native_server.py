@@ -411,6 +411,27 @@ class HeadlessServer(unittest.TestCase):
             "Starting server...", "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
             traffic.held_by_this_suite(162)])
 
+    def test_why_the_server_did_not_start_is_on_stderr(self):
+        # The service's journal shows stderr alone: the cause, the holder when it can be seen
+        # and how to find it otherwise; an ordinary user without the right to low ports is told
+        # that instead.
+        in_use = b"vextral: the server did not start: UDP 162 is in use by another program"
+        how = b"vextral: ss -ulpn 'sport = :162' shows which"
+        holder = traffic.hold_port(162)
+        self.addCleanup(holder.close)
+        result = self.program.run()
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr.splitlines(), [
+            in_use, b"vextral: " + traffic.held_by_this_suite(162).encode(), how])
+        holder.close()
+        user = e2e.NativeProgram(user=NOBODY)
+        self.addCleanup(user.cleanup)
+        result = user.run()
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr.splitlines(), [
+            b"vextral: the server did not start: UDP 162 is not allowed to this user (a port "
+            b"below 1024 needs root or CAP_NET_BIND_SERVICE)"])
+
     def test_ordinary_user_is_told_only_of_its_own_processes(self):
         # Linux shows an ordinary user the descriptors of that user's own processes alone. The
         # namespace lets every user bind ports below 1024, so each bind here fails because of

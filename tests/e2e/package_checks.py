@@ -87,8 +87,13 @@ class Packages(unittest.TestCase):
         readme = (self.zip_dir / "README.txt").read_text()
         for text in [f"Version {ARGS.version}", r"%LOCALAPPDATA%\Vextral", "UDP port 162",
                      "netsh advfirewall firewall add rule", '"SNMP Trap"', "sc stop SNMPTRAP",
-                     "sc config SNMPTRAP start= disabled"]:
+                     "sc config SNMPTRAP start= disabled", "closing it stops the server",
+                     "SmartScreen", "delete the folder you unpacked it into"]:
             self.assertIn(text, readme)
+        # The program's own line about the SNMP Trap service gives the same two commands.
+        program = (self.zip_dir / "Vextral.exe").read_bytes()
+        for command in ["sc stop SNMPTRAP", "sc config SNMPTRAP start= disabled"]:
+            self.assertIn(command.encode("utf-16-le"), program)
         notices = (self.zip_dir / "THIRD-PARTY-NOTICES.txt").read_text()
         for text in ["GCC RUNTIME LIBRARY EXCEPTION", "libstdc++", "mingw-w64", "winpthreads",
                      "GNU GENERAL PUBLIC LICENSE"]:

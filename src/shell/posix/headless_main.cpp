@@ -10,9 +10,11 @@
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
 #include "platform/file_system.h"
+#include "platform/port_holder.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
 #include "platform/text_codec.h"
+#include "server/port_holder_report.h"
 #include "server/server.h"
 #include "shell/app_paths.h"
 #include "shell/command_line.h"
@@ -118,6 +120,32 @@ int Export(const vx::CommandLine& line, const std::wstring& dataDir) {
   return status;
 }
 
+// Why the server did not start, on stderr, where the service's journal and `systemctl status`
+// show it: the service's own user can neither read log.txt nor see other users' processes.
+void ReportServerNotStarted(const std::string& shownDir) {
+  constexpr uint16_t kTrapPort = 162;
+  switch (vx::TrapBindFault()) {
+    case vx::platform::BindFault::kInUse:
+      std::fputs("vextral: the server did not start: UDP 162 is in use by another program\n",
+                 stderr);
+      if (const auto holder = vx::platform::FindUdpPortHolder(kTrapPort)) {
+        ShowFailure(vx::PortHolderMessage(kTrapPort, *holder));
+      }
+      std::fputs("vextral: ss -ulpn 'sport = :162' shows which\n", stderr);
+      return;
+    case vx::platform::BindFault::kNotAllowed:
+      std::fputs(
+          "vextral: the server did not start: UDP 162 is not allowed to this user (a port "
+          "below 1024 needs root or CAP_NET_BIND_SERVICE)\n",
+          stderr);
+      return;
+    case vx::platform::BindFault::kNone:
+    case vx::platform::BindFault::kOther:
+      break;
+  }
+  std::fprintf(stderr, "vextral: the server did not start (see log.txt in %s)\n", shownDir.c_str());
+}
+
 // The trap receiver, until a stop signal.
 int Receive(const std::wstring& dataDir) {
   // Before any thread exists, so that only the wait below receives the stop signals.
@@ -146,8 +174,7 @@ int Receive(const std::wstring& dataDir) {
   // With no window there is no button to retry with: end with a status of its own, which a
   // service manager answers by starting again later (the port may be free by then).
   if (!vx::running.load()) {
-    std::fprintf(stderr, "vextral: the server did not start (see log.txt in %s)\n",
-                 shownDir.c_str());
+    ReportServerNotStarted(shownDir);
     vx::StopProgramCore();
     return kExitServerNotStarted;
   }
