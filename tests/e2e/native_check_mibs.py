@@ -111,9 +111,10 @@ class CheckMibs(unittest.TestCase):
         plain.write_bytes(b"")
         locked = self.program.root / "locked"
         locked.mkdir(mode=0)
-        cases = [("missing", self.program.root / "missing"), ("a file", plain),
-                 ("no right to list", locked)]
-        for label, folder in cases:
+        cases = [("missing", self.program.root / "missing", b"No such file or directory"),
+                 ("a file", plain, b"Not a directory"),
+                 ("no right to list", locked, b"Permission denied")]
+        for label, folder, reason in cases:
             with self.subTest(label):
                 user = e2e.NativeProgram(user=NOBODY)
                 self.addCleanup(user.cleanup)
@@ -121,12 +122,12 @@ class CheckMibs(unittest.TestCase):
                 result = user.run("--check-mibs", str(folder))
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertEqual(result.stdout, b"")
-                self.assertEqual(result.stderr,
-                                 b"vextral: cannot list the MIB folder " + bytes(folder) + b"\n")
+                self.assertEqual(result.stderr, b"vextral: cannot list the MIB folder " +
+                                 bytes(folder) + b": " + reason + b"\n")
         # The default folder of a data folder that has none.
         result = self.check(expect=1)
         self.assertEqual(result.stderr, b"vextral: cannot list the MIB folder " +
-                         bytes(self.program.mib_dir) + b"\n")
+                         bytes(self.program.mib_dir) + b": No such file or directory\n")
 
     def test_nothing_is_made_in_an_empty_home(self):
         # Neither the default data folder nor one named on the command line is made, even when

@@ -68,11 +68,43 @@ const char* DescribeFault(vx::DataFolderFault fault) {
   return "it is unusable";
 }
 
+// The path that the fault concerns and its use there; null for a fault the system gives no
+// reason for.
+const wchar_t* FaultPath(vx::DataFolderFault fault, const vx::AppPathSet& paths,
+                         vx::platform::PathUse& use) {
+  using vx::platform::PathUse;
+  switch (fault) {
+    case vx::DataFolderFault::cannotCreate:
+      use = PathUse::kCreateFolder;
+      return paths.dataDir.c_str();
+    case vx::DataFolderFault::notWritable:
+      use = PathUse::kWriteInFolder;
+      return paths.dataDir.c_str();
+    case vx::DataFolderFault::journal:
+      use = PathUse::kAppend;
+      return paths.journalPath.c_str();
+    case vx::DataFolderFault::eventLog:
+      use = PathUse::kAppend;
+      return paths.logPath.c_str();
+    case vx::DataFolderFault::none:
+    case vx::DataFolderFault::notAFolder:
+      break;
+  }
+  return nullptr;
+}
+
 // True, having said why, when the data folder cannot hold the program's files.
-bool ReportDataFolderFault(vx::DataFolderFault fault, const std::string& shownDir) {
+bool ReportDataFolderFault(vx::DataFolderFault fault, const std::wstring& dataDir) {
   const char* problem = DescribeFault(fault);
   if (problem == nullptr) return false;
-  std::fprintf(stderr, "vextral: cannot use the data folder %s: %s\n", shownDir.c_str(), problem);
+  std::string message =
+      "vextral: cannot use the data folder " + vx::platform::PathBytes(dataDir) + ": " + problem;
+  const vx::AppPathSet paths = vx::PathsForDataDir(dataDir);
+  vx::platform::PathUse use{};
+  if (const wchar_t* path = FaultPath(fault, paths, use)) {
+    message += vx::platform::ToUtf8(vx::platform::WithReason(L"", path, use));
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
   return true;
 }
 
@@ -92,8 +124,10 @@ void PrintLine(std::wstring_view line) { std::printf("%s\n", vx::platform::ToUtf
 // The check of a MIB folder: nothing of the data folder is made, locked or written.
 int CheckMibs(const std::wstring& mibDir) {
   if (vx::CheckMibFolder(mibDir, PrintLine)) return 0;
-  std::fprintf(stderr, "vextral: cannot list the MIB folder %s\n",
-               vx::platform::PathBytes(mibDir).c_str());
+  std::fprintf(
+      stderr, "vextral: cannot list the MIB folder %s%s\n", vx::platform::PathBytes(mibDir).c_str(),
+      vx::platform::ToUtf8(vx::platform::WithReason(L"", mibDir, vx::platform::PathUse::kList))
+          .c_str());
   return 1;
 }
 
@@ -153,7 +187,17 @@ int Receive(const std::wstring& dataDir) {
 
   // The folder's own bytes, as the environment or the command line gave them.
   const std::string shownDir = vx::platform::PathBytes(dataDir);
-  if (ReportDataFolderFault(vx::PrepareDataFolder(dataDir), shownDir)) return 1;
+  // Root would take the folder from its owner (the service's own user): the files it made
+  // there would be root's, and the owner's next start could not open them.
+  if (vx::platform::IsRootInAnotherUsersFolder(dataDir)) {
+    std::fprintf(stderr,
+                 "vextral: not receiving as root in the data folder %s, which belongs to another "
+                 "user: its files would become root's. Run it as that user (for the service: "
+                 "systemctl start vextral); --check-mibs and --export are fine as root.\n",
+                 shownDir.c_str());
+    return 1;
+  }
+  if (ReportDataFolderFault(vx::PrepareDataFolder(dataDir), dataDir)) return 1;
   switch (vx::platform::AcquireInstanceGuard(dataDir)) {
     case vx::platform::InstanceGuard::acquired:
       break;
@@ -167,7 +211,7 @@ int Receive(const std::wstring& dataDir) {
       return 1;
   }
 
-  if (ReportDataFolderFault(vx::InitAppPathsAt(dataDir), shownDir)) return 1;
+  if (ReportDataFolderFault(vx::InitAppPathsAt(dataDir), dataDir)) return 1;
   vx::SetFailureNotice(ShowFailure);
   if (!vx::StartProgramCore()) return 0;
   vx::StartServer();
