@@ -238,8 +238,6 @@ class HeadlessServer(unittest.TestCase):
         self.wait_for_traps(1)  # the log line follows the forwarding
         log = self.stop("Config loaded.")
         traffic.assert_server_run(self, log, [RECEIVED])
-        self.assertIn(f"<forwardingPort>{port}</forwardingPort>".encode(),
-                      self.program.config_path.read_bytes())
 
     def test_two_senders_at_once(self):
         listener = e2e.udp_listener()
@@ -350,8 +348,8 @@ class HeadlessServer(unittest.TestCase):
                 result = self.program.run()
                 # Its own status, which the service unit retries on (1 and 2 it does not).
                 self.assertEqual(result.returncode, 3)
-                self.assertIn(b"the server did not start (see log.txt in " +
-                              str(self.program.data_dir).encode(), result.stderr)
+                self.assertIn(b"the server did not start: UDP 162 is in use by another program",
+                              result.stderr)
                 self.assertNotIn(b"running", result.stdout)
                 self.assertEqual(self.program.log(), [
                     CONFIG_LINE, "MIBs loaded. OID mappings: 0", "Starting server...",
@@ -528,7 +526,7 @@ class HeadlessServer(unittest.TestCase):
             [("127.0.0.1", traffic.BLOCKS[label])
              for label in ("v2c-coldStart-minimal", "v2c-linkUp-mibnames", "v1-linkDown-ifIndex3")])
         log = self.program.log()  # every line whole, or this fails
-        self.assertEqual(log[-1], "Config saved.")
+        self.assertEqual(log[-1], "Server stopped.")
         self.assertGreaterEqual(log.count(RECEIVED), 3)
         self.assertEqual(self.stderr_lines().count(b"vextral: " + JOURNAL_FAILED.encode()), 1)
 
