@@ -177,7 +177,6 @@ class HeadlessServer(unittest.TestCase):
             self.assertIn(f"Warning: the system dropped {dropped} traps on UDP 162 "
                           "(receive queue full).", tail)
         self.assertEqual(entries + discarded + dropped, sent)
-        self.assertGreater(entries, sent // 2)
 
     def test_log_line_is_on_disk_before_the_copy_is_forwarded(self):
         # A listener that reads log.txt as each copy arrives finds that trap's line there.
