@@ -262,6 +262,10 @@ class WindowsServer(unittest.TestCase):
         holder.close()
         session.click(gui.MAIN, "#100")
         self.wait_for_log(session, "Server started.")
+        # The threads' lines may follow "Server started.": a trap sent before them would come
+        # in between.
+        self.wait_for_log(session, "Trap thread started (UDP 162).")
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
         self.assertEqual(session.start_caption(), "Stop server")
         e2e.send_udp(b"trap")
         self.wait_for_log(session, RECEIVED)
