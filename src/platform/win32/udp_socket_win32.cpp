@@ -20,14 +20,16 @@ sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
   return address;
 }
 
-// The port of the last wake-up's sender (0 for none): a datagram of no bytes from it is that
-// wake-up, not a trap. Only this process's own socket, just bound to it, can send from there.
+// The socket that a stop woke and the port of the wake-up's sender (0 for none): on that
+// socket, a datagram of no bytes from there is the wake-up, not a trap. Only this process's
+// own socket, just bound to it, can send from there; both are forgotten when the socket ends.
+std::atomic<UdpSocket> wokenSocket{kInvalidSocket};
 std::atomic<uint16_t> wakerPort{0};
 
-bool IsWakeUp(int received, const sockaddr_in& sender) {
+bool IsWakeUp(UdpSocket socket, int received, const sockaddr_in& sender) {
   const uint16_t waker = wakerPort.load();
-  return received == 0 && waker != 0 && ntohl(sender.sin_addr.s_addr) == kLoopbackAddress &&
-         ntohs(sender.sin_port) == waker;
+  return received == 0 && waker != 0 && socket == wokenSocket.load() &&
+         ntohl(sender.sin_addr.s_addr) == kLoopbackAddress && ntohs(sender.sin_port) == waker;
 }
 
 }  // namespace
@@ -80,7 +82,10 @@ bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, Bi
 
 void InterruptUdpSocket(UdpSocket socket) {
   // Closing makes a recvfrom blocked in another thread fail at once.
-  if (socket != kInvalidSocket) ::closesocket(Handle(socket));
+  if (socket == kInvalidSocket) return;
+  UdpSocket woken = socket;
+  if (wokenSocket.compare_exchange_strong(woken, kInvalidSocket)) wakerPort.store(0);
+  ::closesocket(Handle(socket));
 }
 
 void ReleaseUdpSocket(UdpSocket) {}
@@ -93,6 +98,7 @@ void WakeUdpReceiver(UdpSocket socket) {
   if (BindUdpSocket(waker, {kLoopbackAddress, 0}, PortSharing::kExclusive)) {
     if (const std::optional<uint16_t> from = LocalPort(waker)) {
       wakerPort.store(*from);
+      wokenSocket.store(socket);
       const uint8_t none = 0;
       SendDatagram(waker, &none, 0, {kLoopbackAddress, *port});
     }
@@ -130,7 +136,7 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
     }
     return result;
   }
-  if (IsWakeUp(received, sender)) {
+  if (IsWakeUp(socket, received, sender)) {
     result.status = ReceiveStatus::kStopped;
     return result;
   }
@@ -172,7 +178,7 @@ void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
       if (WSAGetLastError() == WSAEMSGSIZE) continue;  // too long for its slot: dropped
       return;  // would block, or a failure that the next blocking receive meets again
     }
-    if (IsWakeUp(received, sender)) continue;
+    if (IsWakeUp(socket, received, sender)) continue;
     batch.datagrams.push_back({slot,
                                static_cast<size_t>(received),
                                {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)}});
