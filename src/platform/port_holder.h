@@ -13,7 +13,7 @@ struct PortHolder {
   std::wstring imageName;
 };
 
-// The process that holds UDP `port` (IPv4 on Windows; IPv4, then IPv6 on Linux). Empty when no
+// The process that holds UDP `port` (IPv4, then IPv6). Empty when no
 // socket holds it or when the system does not say whose it is: Linux refuses the descriptors
 // of another user's process to an ordinary one, and Wine knows the owner only of sockets that
 // one of its own processes has used.
