@@ -11,6 +11,6 @@ namespace vx {
 // line goes on to say how to free the port.
 std::wstring PortHolderMessage(uint16_t port, const platform::PortHolder& holder);
 // Writes that line for the port when its holder can be found; nothing otherwise.
-void LogPortHolder(uint16_t port);
+void LogPortHolder(uint16_t port, bool ipv6Only = false);
 
 }  // namespace vx

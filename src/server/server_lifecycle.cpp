@@ -116,11 +116,11 @@ void OpenIpv6Sockets() {
     PrepareTrapSocket(trapSocket6.load(), AddressFamily::kIpv6);
   } else {
     LogEvent(L"Warning: bind failed on UDP 162 (Traps, IPv6). Receiving traps on IPv4 only.");
-    LogPortHolder(TrapPort());
+    LogPortHolder(TrapPort(), true);
   }
   if (!OpenUdpSocket(agentSocket6, AgentPort(), nullptr, AddressFamily::kIpv6)) {
     LogEvent(L"Warning: bind failed on UDP 161 (SNMP, IPv6).");
-    LogPortHolder(AgentPort());
+    LogPortHolder(AgentPort(), true);
   }
 }
 

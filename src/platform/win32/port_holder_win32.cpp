@@ -42,7 +42,8 @@ std::optional<uint32_t> OwnerInTable(uint16_t port, ULONG family) {
 }
 
 // IPv4 first, then IPv6.
-std::optional<uint32_t> OwnerOfPort(uint16_t port) {
+std::optional<uint32_t> OwnerOfPort(uint16_t port, bool ipv6Only) {
+  if (ipv6Only) return OwnerInTable<MIB_UDP6TABLE_OWNER_PID, MIB_UDP6ROW_OWNER_PID>(port, AF_INET6);
   if (const auto owner = OwnerInTable<MIB_UDPTABLE_OWNER_PID, MIB_UDPROW_OWNER_PID>(port, AF_INET)) {
     return owner;
   }
@@ -68,8 +69,8 @@ std::wstring ImageName(uint32_t id) {
 
 }  // namespace
 
-std::optional<PortHolder> FindUdpPortHolder(uint16_t port) {
-  const std::optional<uint32_t> owner = OwnerOfPort(port);
+std::optional<PortHolder> FindUdpPortHolder(uint16_t port, bool ipv6Only) {
+  const std::optional<uint32_t> owner = OwnerOfPort(port, ipv6Only);
   if (!owner) return {};
   PortHolder holder{*owner, ImageName(*owner)};
   // A process that ended meanwhile is not in the snapshot, and holds the port no longer.
