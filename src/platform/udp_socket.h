@@ -61,7 +61,7 @@ enum class BindFault {
 bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing,
                    BindFault* fault = nullptr);
 bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing sharing,
-                   BindFault* fault = nullptr);
+                       BindFault* fault = nullptr);
 // Ending a socket that another thread may be receiving on takes two steps:
 // InterruptUdpSocket makes a receive blocked on it return at once and every later use fail
 // (Windows: the socket is closed, which wakes the call; Linux: it is shut down, since closing

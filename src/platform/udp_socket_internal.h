@@ -1,7 +1,7 @@
 // What each half of the UDP layer provides to the shared part.
 #pragma once
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -31,7 +31,8 @@ bool FirstInformFrom(InformSenders& senders, uint32_t address) {
 bool FirstInformFrom(InformSenders& senders, const platform::Ipv6Endpoint& address) {
   std::array<uint8_t, 20> key{};
   std::copy(address.address.begin(), address.address.end(), key.begin());
-  for (size_t i = 0; i < 4; ++i) key[16 + i] = static_cast<uint8_t>(address.scopeId >> (24 - 8 * i));
+  for (size_t i = 0; i < 4; ++i)
+    key[16 + i] = static_cast<uint8_t>(address.scopeId >> (24 - 8 * i));
   return FirstOf(senders.told6, key);
 }
 

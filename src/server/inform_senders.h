@@ -2,8 +2,8 @@
 // answered, so its sender repeats it; saying why once per sender is enough, and a flood of
 // spoofed sources must not grow the set without bound.
 #pragma once
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

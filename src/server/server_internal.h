@@ -44,10 +44,10 @@ inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load(
 
 void SetLastTrapSource(std::wstring_view source);
 
-// A trap socket's drop readings of one run (each family's socket has its own). StartServer takes the first right after the bind
-// and hands it to the trap receiver; the receiver reads again now and then (nothing once the
-// stop's reading is taken); StopServer takes the stop's while the socket is surely open, and
-// the receiver tells what it shows on its way out.
+// A trap socket's drop readings of one run (each family's socket has its own). StartServer takes
+// the first right after the bind and hands it to the trap receiver; the receiver reads again now
+// and then (nothing once the stop's reading is taken); StopServer takes the stop's while the socket
+// is surely open, and the receiver tells what it shows on its way out.
 void BeginDropReadings();
 platform::DropReading DropReadingAtStart(platform::AddressFamily family);
 std::optional<platform::DropReading> ReadDropsUnlessStopping(platform::AddressFamily family);
@@ -65,8 +65,7 @@ inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 // The thread bodies; each returns when the server stops. The trap receiver begins its drop
 // readings with the one StartServer took when it opened the trap socket.
 // There is one trap receiver and one listener per family's socket.
-void TrapReceiver(unsigned run, platform::DropReading dropsAtStart,
-                  platform::AddressFamily family);
+void TrapReceiver(unsigned run, platform::DropReading dropsAtStart, platform::AddressFamily family);
 void AgentPortListener(unsigned run, platform::AddressFamily family);
 
 // Where one received datagram is to be relayed, unchanged: nothing when forwarding is off, the

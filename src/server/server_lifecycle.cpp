@@ -37,11 +37,11 @@ bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port,
   if (opened == kInvalidSocket) return false;
   platform::Ipv6Endpoint any6;
   any6.port = port;
-  const bool bound = family == AddressFamily::kIpv6
-                         ? platform::BindUdpSocketIpv6(opened, any6,
-                                                   platform::PortSharing::kExclusive, fault)
-                         : platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
-                                                   platform::PortSharing::kExclusive, fault);
+  const bool bound =
+      family == AddressFamily::kIpv6
+          ? platform::BindUdpSocketIpv6(opened, any6, platform::PortSharing::kExclusive, fault)
+          : platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
+                                    platform::PortSharing::kExclusive, fault);
   if (!bound) {
     platform::CloseUdpSocket(opened);
     return false;
@@ -234,9 +234,9 @@ void StopServer() {
   // The two trap receivers drain at once, so the second wait is mostly spent already.
   platform::WaitForWorkerThread(trapThread, kStopDrainMs + kStopCountMs + kThreadJoinTimeoutMs);
   platform::WaitForWorkerThread(trapThread6, kStopDrainMs + kStopCountMs + kThreadJoinTimeoutMs);
-  const UdpSocket closing[] = {InterruptServerSocket(trapSocket),    agent,
-                               InterruptServerSocket(forwardSocket), InterruptServerSocket(trapSocket6),
-                               agent6,                               InterruptServerSocket(forwardSocket6)};
+  const UdpSocket closing[] = {
+      InterruptServerSocket(trapSocket),  agent,  InterruptServerSocket(forwardSocket),
+      InterruptServerSocket(trapSocket6), agent6, InterruptServerSocket(forwardSocket6)};
   platform::WaitForWorkerThread(agentThread, kThreadJoinTimeoutMs);
   platform::WaitForWorkerThread(agentThread6, kThreadJoinTimeoutMs);
   for (const UdpSocket socket : closing) platform::ReleaseUdpSocket(socket);

@@ -146,8 +146,7 @@ void ReportNotAnAddress(const ForwardingTarget& target, AppendBatch* log,
 
 }  // namespace
 
-std::optional<ForwardEndpoint> ForwardingDestination(ForwardingTarget& settings,
-                                                     AppendBatch& log,
+std::optional<ForwardEndpoint> ForwardingDestination(ForwardingTarget& settings, AppendBatch& log,
                                                      std::wstring_view timestamp) {
   if (!forwardingEnabled.load() || forwardSocket.load() == platform::kInvalidSocket) {
     NoteNotForwarding();
@@ -168,12 +167,11 @@ std::optional<ForwardEndpoint> ForwardingDestination(ForwardingTarget& settings,
 
 void SendForwardedTrap(const uint8_t* data, size_t length, const ForwardEndpoint& destination,
                        AppendBatch& log, std::wstring_view timestamp) {
-  const bool sent =
-      std::holds_alternative<Ipv4Endpoint>(destination)
-          ? platform::SendDatagram(forwardSocket.load(), data, length,
-                                   std::get<Ipv4Endpoint>(destination))
-          : platform::SendDatagramIpv6(forwardSocket6.load(), data, length,
-                                   std::get<Ipv6Endpoint>(destination));
+  const bool sent = std::holds_alternative<Ipv4Endpoint>(destination)
+                        ? platform::SendDatagram(forwardSocket.load(), data, length,
+                                                 std::get<Ipv4Endpoint>(destination))
+                        : platform::SendDatagramIpv6(forwardSocket6.load(), data, length,
+                                                     std::get<Ipv6Endpoint>(destination));
   if (!sent) {
     AddEventLine(log, timestamp, {L"Forwarding failed (sendto error)."});
   }

@@ -1,4 +1,5 @@
-// The threads that receive traps on UDP 162, one per family's socket: journal entries, event-log lines, forwarding.
+// The threads that receive traps on UDP 162, one per family's socket: journal entries, event-log
+// lines, forwarding.
 //
 // It takes what the socket has queued in batches: the first datagram blocking, then without
 // waiting whatever else is there already, up to kTrapBatchSize (a lone trap is thus handled at
@@ -87,8 +88,8 @@ struct TrapScratch {
   AppendBatch sendLog;  // what only the sending could tell, appended after the sends
   std::wstring source;
   ForwardingTarget forwarding;
-  InformSenders informSenders;  // of this run
-  DropWatch drops;              // of this run
+  InformSenders informSenders;                                      // of this run
+  DropWatch drops;                                                  // of this run
   platform::AddressFamily family = platform::AddressFamily::kIpv4;  // of the thread's socket
 };
 

@@ -99,9 +99,9 @@ TEST_P(UnusableAddresses, SendNothingAndSayItOnce) {
   const char* told = GetParam().told;
   EXPECT_EQ(test::CountMessagesStartingWith("Forwarding"), told != nullptr ? 1u : 0u);
   if (told != nullptr) {
-    EXPECT_EQ(test::CountMessage(std::string("Forwarding address is not an IP address: ") + told +
-                                 "."),
-              1u);
+    EXPECT_EQ(
+        test::CountMessage(std::string("Forwarding address is not an IP address: ") + told + "."),
+        1u);
   }
 }
 
@@ -114,11 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"WithPort", L"127.0.0.1:162", "127.0.0.1:162"},
                       AddressCase{"BracketedIpv6", L"[::1]", "[::1]"},
                       AddressCase{"NonAsciiDigit", L"127.0.0.\u0661", "127.0.0.?"},
-                      AddressCase{"NulInside", std::wstring(L"\0"
-                                                            L"127.0.0.1",
-                                                            10),
+                      AddressCase{"NulInside",
+                                  std::wstring(L"\0"
+                                               L"127.0.0.1",
+                                               10),
                                   nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerTest, TextAfterANulIsIgnored) {
   UdpCollector target;

@@ -53,7 +53,7 @@ void SetSender(const sockaddr_storage& from, Result& result) {
 }
 
 BindFault FaultOf(int error) {
-  return error == EADDRINUSE                  ? BindFault::kInUse
+  return error == EADDRINUSE                   ? BindFault::kInUse
          : (error == EACCES || error == EPERM) ? BindFault::kNotAllowed
                                                : BindFault::kOther;
 }
@@ -93,7 +93,7 @@ UdpSocket CreateUdpSocket(AddressFamily family) {
 }
 
 bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing sharing,
-                   BindFault* fault) {
+                       BindFault* fault) {
   return BindTo(socket, ToSockaddr(local), sharing, fault);
 }
 
@@ -224,7 +224,8 @@ bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endp
   return SendTo(socket, data, length, ToSockaddr(to));
 }
 
-bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length, const Ipv6Endpoint& to) {
+bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length,
+                      const Ipv6Endpoint& to) {
   return SendTo(socket, data, length, ToSockaddr(to));
 }
 
@@ -265,8 +266,8 @@ bool InetPtonIpv6(const std::string& text, std::array<uint8_t, 16>& address, uin
 std::string NumericIpv6Text(const std::array<uint8_t, 16>& address, uint32_t scopeId) {
   const sockaddr_in6 raw = ToSockaddr(Ipv6Endpoint{address, scopeId, 0});
   char text[NI_MAXHOST] = {};
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text,
-                    nullptr, 0, NI_NUMERICHOST) != 0) {
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text, nullptr,
+                    0, NI_NUMERICHOST) != 0) {
     return {};
   }
   return text;

@@ -44,7 +44,8 @@ std::optional<uint32_t> OwnerInTable(uint16_t port, ULONG family) {
 // IPv4 first, then IPv6.
 std::optional<uint32_t> OwnerOfPort(uint16_t port, bool ipv6Only) {
   if (ipv6Only) return OwnerInTable<MIB_UDP6TABLE_OWNER_PID, MIB_UDP6ROW_OWNER_PID>(port, AF_INET6);
-  if (const auto owner = OwnerInTable<MIB_UDPTABLE_OWNER_PID, MIB_UDPROW_OWNER_PID>(port, AF_INET)) {
+  if (const auto owner =
+          OwnerInTable<MIB_UDPTABLE_OWNER_PID, MIB_UDPROW_OWNER_PID>(port, AF_INET)) {
     return owner;
   }
   return OwnerInTable<MIB_UDP6TABLE_OWNER_PID, MIB_UDP6ROW_OWNER_PID>(port, AF_INET6);

@@ -324,8 +324,8 @@ bool InetPtonIpv6(const std::string& text, std::array<uint8_t, 16>& address, uin
 std::string NumericIpv6Text(const std::array<uint8_t, 16>& address, uint32_t scopeId) {
   const sockaddr_in6 raw = ToSockaddr(Ipv6Endpoint{address, scopeId, 0});
   char text[NI_MAXHOST] = {};
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text,
-                    nullptr, 0, NI_NUMERICHOST) != 0) {
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text, nullptr,
+                    0, NI_NUMERICHOST) != 0) {
     return {};
   }
   return text;
