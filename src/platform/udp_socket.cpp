@@ -33,6 +33,12 @@ std::string NarrowAddressText(std::wstring_view text) {
 bool ParseIpv6(std::wstring_view text, Ipv6Endpoint& address) {
   const std::string narrow = NarrowAddressText(text);
   if (narrow.empty()) return false;
+  // The address itself in the characters of IPv6 text alone: some systems' lookup would also
+  // take "[::1]" or text around the address.
+  const std::string_view bare = std::string_view(narrow).substr(0, narrow.find('%'));
+  if (bare.empty() || bare.find_first_not_of("0123456789abcdefABCDEF:.") != bare.npos) {
+    return false;
+  }
   return InetPtonIpv6(narrow, address.address, address.scopeId);
 }
 

@@ -21,11 +21,15 @@ sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
   return address;
 }
 
-// The socket that a stop woke and the port of the wake-up's sender (0 for none): on that
+// A socket that a stop woke and the port of the wake-up's sender (0 for none yet): on that
 // socket, a datagram of no bytes from there is the wake-up, not a trap. Only this process's
 // own socket, just bound to it, can send from there; both are forgotten when the socket ends.
-std::atomic<UdpSocket> wokenSocket{kInvalidSocket};
-std::atomic<uint16_t> wakerPort{0};
+// One stop wakes both families' trap sockets, so there is room for a few.
+struct WakeUp {
+  std::atomic<UdpSocket> socket{kInvalidSocket};
+  std::atomic<uint16_t> wakerPort{0};
+};
+WakeUp wakeUps[4];
 
 sockaddr_in6 ToSockaddr(const Ipv6Endpoint& endpoint) {
   sockaddr_in6 address{};
@@ -37,9 +41,18 @@ sockaddr_in6 ToSockaddr(const Ipv6Endpoint& endpoint) {
 }
 
 // The wake-up comes from this process's IPv4 or IPv6 loopback socket.
+// The port that the wake-up of the socket comes from; 0 when it was not woken.
+uint16_t WakerPortOf(UdpSocket socket) {
+  for (const WakeUp& wake : wakeUps) {
+    if (wake.socket.load() == socket) return wake.wakerPort.load();
+  }
+  return 0;
+}
+
 bool IsWakeUp(UdpSocket socket, int received, const sockaddr_storage& from) {
-  const uint16_t waker = wakerPort.load();
-  if (received != 0 || waker == 0 || socket != wokenSocket.load()) return false;
+  if (received != 0) return false;
+  const uint16_t waker = WakerPortOf(socket);
+  if (waker == 0) return false;
   if (from.ss_family == AF_INET6) {
     sockaddr_in6 sender{};
     std::memcpy(&sender, &from, sizeof sender);
@@ -162,8 +175,12 @@ bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing 
 void InterruptUdpSocket(UdpSocket socket) {
   // Closing makes a recvfrom blocked in another thread fail at once.
   if (socket == kInvalidSocket) return;
-  UdpSocket woken = socket;
-  if (wokenSocket.compare_exchange_strong(woken, kInvalidSocket)) wakerPort.store(0);
+  for (WakeUp& wake : wakeUps) {
+    if (wake.socket.load() == socket) {
+      wake.wakerPort.store(0);
+      wake.socket.store(kInvalidSocket);
+    }
+  }
   ::closesocket(Handle(socket));
 }
 
@@ -180,9 +197,17 @@ void WakeUdpReceiver(UdpSocket socket) {
   const bool bound = ipv6 ? BindUdpSocketIpv6(waker, loopback6, PortSharing::kExclusive)
                           : BindUdpSocket(waker, {kLoopbackAddress, 0}, PortSharing::kExclusive);
   if (bound) {
-    if (const std::optional<uint16_t> from = LocalPort(waker)) {
-      wakerPort.store(*from);
-      wokenSocket.store(socket);
+    const std::optional<uint16_t> from = LocalPort(waker);
+    WakeUp* slot = nullptr;
+    for (WakeUp& wake : wakeUps) {
+      UdpSocket free = kInvalidSocket;
+      if (wake.socket.load() == socket || wake.socket.compare_exchange_strong(free, socket)) {
+        slot = &wake;
+        break;
+      }
+    }
+    if (from && slot != nullptr) {
+      slot->wakerPort.store(*from);
       const uint8_t none = 0;
       loopback6.port = *port;
       if (ipv6) {
