@@ -100,6 +100,7 @@ class JournalCounter:
 class Receiver:
     name = "?"
     port = 162
+    host = "127.0.0.1"  # where the sender aims
 
     def count(self):
         """Number of whole entries written since the last reset."""
@@ -140,7 +141,9 @@ class VextralReceiver(Receiver):
 class VextralNative(VextralReceiver):
     name = "vextral (native)"
 
-    def __init__(self, binary, workdir):
+    def __init__(self, binary, workdir, ipv6=False):
+        if ipv6:
+            self.name, self.host = "vextral (IPv6)", "::1"
         data = workdir / "vextral-data"
         super().__init__(data / "Vextral")
         env = dict(os.environ, XDG_DATA_HOME=str(data), HOME=str(workdir))
@@ -259,10 +262,10 @@ class Snmptrapd(Receiver):
             self.lines = 0
 
 
-def send(sender, port, count, rate):
+def send(sender, port, count, rate, host="127.0.0.1"):
     """Sends count datagrams at rate per second (0: as fast as the socket takes them); returns
     the seconds the sending took."""
-    out = subprocess.run([sender, str(DATAGRAMS), "127.0.0.1", str(port), str(count), str(rate),
+    out = subprocess.run([sender, str(DATAGRAMS), host, str(port), str(count), str(rate),
                           *LABELS], check=True, capture_output=True, text=True).stdout
     return float(out.split()[3])  # "sent N in S seconds"
 
@@ -291,7 +294,7 @@ def run_once(receiver, sender, count, rate, during=None):
     done = threading.Event()
 
     def send_all():
-        run.send_seconds = send(sender, receiver.port, count, rate)
+        run.send_seconds = send(sender, receiver.port, count, rate, receiver.host)
         done.set()
 
     sending = threading.Thread(target=send_all)
@@ -417,6 +420,8 @@ def main():
                         help="also measure Vextral.exe with it and its wineserver on these CPUs "
                              "(a taskset list; may be given more than once)")
     parser.add_argument("--no-snmptrapd", action="store_true")
+    parser.add_argument("--ipv6", action="store_true",
+                        help="measure the native vextral once more, its traps sent to [::1]:162")
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--start-rate", type=int, default=2000)
     parser.add_argument("--rates", type=lambda text: [int(r) for r in text.split(",") if r],
@@ -433,6 +438,8 @@ def main():
         makers = []
         if args.vextral:
             makers.append(lambda: VextralNative(args.vextral, workdir))
+            if args.ipv6:
+                makers.append(lambda: VextralNative(args.vextral, workdir, ipv6=True))
         if args.wine_exe:
             for cpus in [None, *args.wine_cpus]:
                 makers.append(lambda cpus=cpus: VextralWine(args.wine_exe, args.wine_prefix, cpus))

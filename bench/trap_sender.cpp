@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -54,19 +55,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no datagrams\n");
     return 2;
   }
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
-  if (inet_pton(AF_INET, argv[2], &target.sin_addr) != 1) return 2;
-  // Loopback only: this tool must never load a real network.
-  if ((ntohl(target.sin_addr.s_addr) >> 24) != 127) {
-    std::fprintf(stderr, "refusing a non-loopback target\n");
+  // IPv4 loopback or ::1 only: this tool must never load a real network.
+  sockaddr_storage target{};
+  socklen_t targetLength = 0;
+  const auto port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
+  sockaddr_in ipv4{};
+  sockaddr_in6 ipv6{};
+  if (inet_pton(AF_INET, argv[2], &ipv4.sin_addr) == 1) {
+    if ((ntohl(ipv4.sin_addr.s_addr) >> 24) != 127) {
+      std::fprintf(stderr, "refusing a non-loopback target\n");
+      return 2;
+    }
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_port = port;
+    std::memcpy(&target, &ipv4, sizeof ipv4);
+    targetLength = sizeof ipv4;
+  } else if (inet_pton(AF_INET6, argv[2], &ipv6.sin6_addr) == 1) {
+    if (!IN6_IS_ADDR_LOOPBACK(&ipv6.sin6_addr)) {
+      std::fprintf(stderr, "refusing a non-loopback target\n");
+      return 2;
+    }
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = port;
+    std::memcpy(&target, &ipv6, sizeof ipv6);
+    targetLength = sizeof ipv6;
+  } else {
     return 2;
   }
   const long count = std::atol(argv[4]);
   const double rate = std::atof(argv[5]);
 
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  const int fd = socket(target.ss_family, SOCK_DGRAM, 0);
   int sendBuffer = 8 << 20;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   const double start = Now();
@@ -80,7 +99,7 @@ int main(int argc, char** argv) {
     }
     const auto& datagram = datagrams[static_cast<size_t>(i) % datagrams.size()];
     while (sendto(fd, datagram.data(), datagram.size(), 0,
-                  reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
+                  reinterpret_cast<const sockaddr*>(&target), targetLength) < 0) {
       usleep(50);  // the local send queue is full: wait, never drop on the sending side
     }
   }
