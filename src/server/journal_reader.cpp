@@ -104,10 +104,13 @@ void JournalReader::Feed(std::string_view bytes) {
     if (!skippingLine_ && partial_.size() + part.size() > kMaxStoredEntryBytes) {
       skippingLine_ = true;
       partial_.clear();
-      partial_.shrink_to_fit();
     }
     if (end == std::string_view::npos) {
-      if (!skippingLine_) partial_.append(part);
+      if (skippingLine_) return;
+      // Room for the longest line at once, kept: growing step by step, again for every long
+      // line, would leave the heap in pieces that add up to several times the bound.
+      if (partial_.capacity() < kMaxStoredEntryBytes) partial_.reserve(kMaxStoredEntryBytes);
+      partial_.append(part);
       return;
     }
     ++lineNumber_;
