@@ -171,7 +171,7 @@ void JournalReader::BodyLine(bool odd, std::string_view raw) {
   if (text_ == kNotDecoded && body_ == 1) {
     stored_.decoded = false;
   } else if (stored_.decoded && ReadBindingLine(text_, binding_)) {
-    stored_.bindings.push_back(binding_);
+    stored_.bindings.push_back(std::move(binding_));
   } else {
     whole_ = false;
   }
