@@ -76,6 +76,7 @@ class JournalReader {
   std::wstring text_;
 };
 
+// The reading of a journal whose bytes are all at hand.
 void ReadJournal(std::string_view bytes, const StoredEntryVisit& entry,
                  const JournalFaultVisit& fault);
 
