@@ -19,6 +19,9 @@ constexpr std::wstring_view kValueMark = L" = "sv;
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// Lines up to this long grow their storage as they come.
+constexpr size_t kShortLine = size_t{1} << 20;
+
 constexpr std::wstring_view kTimestampShape = L"0000-00-00 00:00:00.000"sv;
 
 // "YYYY-MM-DD hh:mm:ss.mmm" as far as text goes: digits where digits go, the separators in their
@@ -107,9 +110,13 @@ void JournalReader::Feed(std::string_view bytes) {
     }
     if (end == std::string_view::npos) {
       if (skippingLine_) return;
-      // Room for the longest line at once, kept: growing step by step, again for every long
-      // line, would leave the heap in pieces that add up to several times the bound.
-      if (partial_.capacity() < kMaxStoredEntryBytes) partial_.reserve(kMaxStoredEntryBytes);
+      // A long line gets room for the longest at once, kept for the next: growing step by
+      // step, again for every long line, leaves the heap in pieces that add up to several times
+      // the bound.
+      const size_t needed = partial_.size() + part.size();
+      if (needed > kShortLine && partial_.capacity() < kMaxStoredEntryBytes) {
+        partial_.reserve(kMaxStoredEntryBytes);
+      }
       partial_.append(part);
       return;
     }
