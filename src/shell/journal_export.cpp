@@ -154,7 +154,9 @@ class Exporter {
 int Export(const ExportRequest& request, ExportOutput output, ExportNotice notice) {
   SyntaxTable syntaxes;
   if (!LoadNamesAndSyntaxes(request.mibFolder, syntaxes) && request.mibFolderNamed) {
-    notice(L"vextral: cannot list the MIB folder " + platform::DisplayPath(request.mibFolder));
+    notice(platform::WithReason(
+        L"vextral: cannot list the MIB folder " + platform::DisplayPath(request.mibFolder),
+        request.mibFolder, platform::PathUse::kList));
     return 1;
   }
   const std::wstring shown = Shown(request);
@@ -172,7 +174,10 @@ int Export(const ExportRequest& request, ExportOutput output, ExportNotice notic
         return !exporter.Failed();
       });
   if (read == platform::PieceRead::cannotOpen) {
-    notice(L"vextral: cannot read the journal " + shown);
+    const std::wstring complaint = L"vextral: cannot read the journal " + shown;
+    notice(request.standardInput
+               ? complaint
+               : platform::WithReason(complaint, request.journalPath, platform::PathUse::kRead));
     return 1;
   }
   if (read == platform::PieceRead::stopped) return 1;  // the output failed
