@@ -251,7 +251,6 @@ class Export(unittest.TestCase):
         self.assertEqual(os.listdir(home), [])
 
 
-
 class ExportHostileJournals(unittest.TestCase):
     """Journals that are huge, piped, growing or odd, as an attacker or an accident makes them."""
 
