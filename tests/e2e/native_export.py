@@ -295,6 +295,13 @@ class ExportHostileJournals(unittest.TestCase):
         self.assertEqual(result.stderr.decode().splitlines(),
                          [f"vextral: {self.journal} line {n}: longer than 16 MiB; left out up to "
                           "the next empty line" for n in numbers])
+        # A line within the bound whose entry still does not fit: the export says so and ends
+        # with 1, not with an abort.
+        self.journal.write_bytes(ENTRY + HEADER + b"\r\r\n---> [1] 1.3  OCTET STRING = " +
+                                 b"w" * (15 << 20) + b"\r\r\n\r\r\n")
+        result = self.export(str(self.journal), preexec_fn=bounded)
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (1, "vextral: out of memory; the export stopped\n"))
 
     def test_standard_input_and_a_pipe_as_the_journal(self):
         journal = ENTRY * 50
