@@ -168,11 +168,18 @@ int Export(const ExportRequest& request, ExportOutput output, ExportNotice notic
                          notice(Describe(shown, line, fault));
                        });
   std::string buffer(kInputPiece, '\0');
+  bool outOfMemory = false;
   const platform::PieceRead read = platform::ReadInPieces(
       request.journalPath, request.standardInput, buffer, [&](std::string_view piece) {
-        reader.Feed(piece);
-        return !exporter.Failed();
+        // Caught here, so that the reading closes its file and nothing passes through it.
+        try {
+          reader.Feed(piece);
+        } catch (const std::bad_alloc&) {
+          outOfMemory = true;
+        }
+        return !outOfMemory && !exporter.Failed();
       });
+  if (outOfMemory) throw std::bad_alloc();
   if (read == platform::PieceRead::cannotOpen) {
     const std::wstring complaint = L"vextral: cannot read the journal " + shown;
     notice(request.standardInput
