@@ -17,7 +17,9 @@
 namespace vx {
 
 inline constexpr uint64_t kFileViewCap = uint64_t{16} << 20;
-inline constexpr uint64_t kFileViewLineLimit = 4096;
+// Wine's edit control wraps a line in time that grows with the square of its length: a line of
+// 4,096 characters kept the window from answering for 0.5 to 1 s, one of 1,024 for 30 ms.
+inline constexpr uint64_t kFileViewLineLimit = 1024;
 
 struct FileView {
   uint64_t cap = kFileViewCap;              // at least 1

@@ -11,7 +11,7 @@ import server_traffic as traffic
 from gui_support import LOG, MAIN, MONITOR, Session, wait_until
 
 EDIT = "0"
-LINE_LIMIT = 4096
+LINE_LIMIT = 1024
 
 
 def read_back(stored):
@@ -115,13 +115,14 @@ class MonitorWindowTest(unittest.TestCase):
             long_oid = "1.3.6.1.4.1.99999" + ".1" * (65400 - 7)
             binding = traffic.tlv(0x30, traffic.oid(long_oid) + traffic.integer(7))
             e2e.send_udp(traffic.v2c_trap(5, "1.3.6.1.4.1.99999.0.1", varbinds=binding))
+            # The main window answers all along while the trap is journaled and the Monitor
+            # takes it (the driver waits up to 60 s for each answer; the uncut line kept the
+            # window from answering for minutes).
+            answers = session.command("answers", MAIN, 8, 250).split()
+            self.assertEqual(len(answers), 8)
+            self.assertNotIn("-", answers)
             wait_until(lambda: len(e2e.journal_entries(session.journal_path)) == 1,
                        what="the entry in the journal")
-            # The main window answers all along while the Monitor takes the entry (the driver
-            # waits up to 60 s for each answer; the uncut line kept it from answering for minutes).
-            answers = session.command("answers", MAIN, 20, 100).split()
-            self.assertEqual(len(answers), 20)
-            self.assertNotIn("-", answers)
             stored = session.journal_path.read_bytes()
             self.assertIn(long_oid.encode(), stored)
             expected = cut_view(stored, "SNMP.txt")
