@@ -1,18 +1,19 @@
 // MIB loading costs in proportion to its input, whatever the shape of the input: each hostile
-// shape is loaded at two sizes, and four times the input may cost about four times the work
-// (resolution steps counted by the table, and elapsed time with a generous margin), never the
-// sixteen times of a quadratic cost. And a file scanned in place as bytes gives the tables that
-// its decoded text gives, in every encoding.
+// shape is loaded at two sizes, and four times the input may cost about four times the work,
+// never the sixteen times of a quadratic cost. The work is counted, not timed, so that a busy
+// machine cannot fail it: the characters the scanner looks through, the resolution steps of
+// the table, and the load's heap allocations with the bytes they ask for (copies of what was
+// already read grow them). The times are in bench/mib_load_bench. And a file scanned in place as
+// bytes gives the tables that its decoded text gives, in every encoding.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <string>
 
+#include "../../bench/allocation_count.h"
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
 #include "mib_scan_comparison.h"
@@ -99,27 +100,28 @@ const Shape kShapes[] = {
 };
 
 struct Cost {
+  uint64_t scanned = 0;
   uint64_t steps = 0;
-  double seconds = 0;
+  uint64_t allocations = 0;
+  uint64_t bytes = 0;
 };
 
-// The fastest of three loads: the steps are the same each time, the time is least disturbed.
+// One load from empty tables; emptying them is not counted.
 Cost Load(const std::string& bytes) {
-  Cost best;
-  for (int run = 0; run < 3; ++run) {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
-    const auto start = std::chrono::steady_clock::now();
-    ParseMibBytes(bytes);
-    ResolvePendingDefinitions();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best.steps = ResolutionSteps();
-    best.seconds = run == 0 ? seconds : std::min(best.seconds, seconds);
-  }
   std::lock_guard<std::mutex> hold(MibTableLock);
   ClearMibTables();
-  return best;
+  const uint64_t scanned = ScanSteps();
+  const uint64_t allocations = allocationCount.load();
+  const uint64_t allocated = allocatedBytes.load();
+  ParseMibBytes(bytes);
+  ResolvePendingDefinitions();
+  Cost cost;
+  cost.scanned = ScanSteps() - scanned;
+  cost.steps = ResolutionSteps();
+  cost.allocations = allocationCount.load() - allocations;
+  cost.bytes = allocatedBytes.load() - allocated;
+  ClearMibTables();
+  return cost;
 }
 
 class LoadCost : public ::testing::TestWithParam<Shape> {};
@@ -128,9 +130,12 @@ TEST_P(LoadCost, FourTimesTheInputCostsAboutFourTimesTheWork) {
   const Shape& shape = GetParam();
   const Cost small = Load(shape.make(shape.size));
   const Cost large = Load(shape.make(shape.size * 4));
+  EXPECT_LE(large.scanned, small.scanned * 5 + 200) << small.scanned << " -> " << large.scanned;
   EXPECT_LE(large.steps, small.steps * 5 + 200) << small.steps << " -> " << large.steps;
-  // Quadratic work would take 16 times as long; the margin is for a busy machine.
-  EXPECT_LE(large.seconds, small.seconds * 9 + 0.005) << small.seconds << " -> " << large.seconds;
+  // Containers that double as they grow make the ratio a little more or less than four.
+  EXPECT_LE(large.allocations, small.allocations * 6 + 200)
+      << small.allocations << " -> " << large.allocations;
+  EXPECT_LE(large.bytes, small.bytes * 6 + 65536) << small.bytes << " -> " << large.bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LoadCost, ::testing::ValuesIn(kShapes),
