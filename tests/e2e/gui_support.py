@@ -180,7 +180,7 @@ class Session:
             wait_until(lambda: self.lamp() in (GREEN, RED), what="the lamp to be painted")
         return self
 
-    def close_program(self, timeout=30):
+    def close_program(self, timeout=e2e.WAIT_BOUND):
         self.command("close", MAIN)
         code = self.program.wait(timeout=timeout)
         self.program = None
@@ -305,7 +305,7 @@ class Session:
         screenshots().mkdir(parents=True, exist_ok=True)
         target = screenshots() / f"{name}.png"
         subprocess.run(["import", "-window", "root", str(target)], env=self.env, check=True,
-                       timeout=30)
+                       timeout=e2e.WAIT_BOUND)
         return target
 
 

@@ -168,7 +168,7 @@ class HeadlessStartup(unittest.TestCase):
         program.journal_path.write_bytes(b"")
         for path in [program.data_dir, program.mib_dir, program.journal_path]:
             os.chown(path, NOBODY, NOBODY)
-        result = program.run(timeout=10)
+        result = program.run()
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr.decode(), (
             f"vextral: not receiving as root in the data folder {program.data_dir}, which belongs "
