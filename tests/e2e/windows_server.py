@@ -185,7 +185,7 @@ class WindowsServer(unittest.TestCase):
             for _ in range(sent):
                 sender.sendto(b"burst", ("127.0.0.1", 162))
         session.click(gui.MAIN, "#100")
-        self.wait_for_log(session, "Server stopped.", timeout=60)
+        self.wait_for_log(session, "Server stopped.")
         dropped = traffic.udp_in_errors() - errors_before
         log = self.log(session)
         tail = [line for line in log[log.index("Stopping server..."):]
