@@ -98,7 +98,7 @@ class FindTest(unittest.TestCase):
             # The fill goes on and leaves the match selected and in view.
             filled = session.text_length(MONITOR, EDIT)
             self.assertLess(filled, len(shown), "the fill is still under way")
-            wait_until(lambda: session.text_length(MONITOR, EDIT) > filled + 200000, timeout=60,
+            wait_until(lambda: session.text_length(MONITOR, EDIT) > filled + 200000,
                        what="more of the journal in")
             self.assertEqual(self.selection(session, MONITOR), (at_early, at_early + len(early)))
             self.assertEqual(session.command("charshown", MONITOR, EDIT, at_early), "1")
