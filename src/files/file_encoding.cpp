@@ -47,6 +47,13 @@ std::wstring DecodeFileText(std::string_view bytes) {
   return text;
 }
 
+void AssignFileBytes(std::string_view bytes, std::wstring& text) {
+  text.resize(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+  }
+}
+
 std::wstring DecodeTailBytes(std::string_view bytes) { return platform::DecodeUtf8OrAnsi(bytes); }
 
 }  // namespace vx

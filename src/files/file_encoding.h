@@ -12,6 +12,9 @@ std::string EncodeFileText(std::wstring_view text);
 void AppendFileBytes(std::wstring_view text, std::string& bytes);
 // Text read: each byte as the character of the same value, CR LF as LF, end at the first 0x1A.
 std::wstring DecodeFileText(std::string_view bytes);
+// Each byte as the character of the same value, nothing dropped or joined, into text (its
+// storage reused): how a line of the journal, whose line end is already off, reads back.
+void AssignFileBytes(std::string_view bytes, std::wstring& text);
 // Tail read: strict UTF-8 when the whole chunk is valid, otherwise the ANSI code page.
 std::wstring DecodeTailBytes(std::string_view bytes);
 

@@ -77,12 +77,27 @@ void NameOidIfUnnamed(uint32_t oid, uint32_t name) {
   ++store.namedOids;
 }
 
-uint32_t InternChildOid(uint32_t parent, int32_t arc) {
-  const uint32_t parentHash = parent == kNoId ? kOidHashSeed : store.oids[parent].hash;
-  const uint32_t hash = OidHashStep(parentHash, arc);
-  const uint32_t found = store.oidIndex.Find(hash, [&](uint32_t id) {
+namespace {
+
+uint32_t ChildHash(uint32_t parent, int32_t arc) {
+  return OidHashStep(parent == kNoId ? kOidHashSeed : store.oids[parent].hash, arc);
+}
+
+uint32_t FindChild(uint32_t parent, int32_t arc, uint32_t hash) {
+  return store.oidIndex.Find(hash, [&](uint32_t id) {
     return store.oidLinks[id].parent == parent && store.oidLinks[id].arc == arc;
   });
+}
+
+}  // namespace
+
+uint32_t FindChildOid(uint32_t parent, int32_t arc) {
+  return FindChild(parent, arc, ChildHash(parent, arc));
+}
+
+uint32_t InternChildOid(uint32_t parent, int32_t arc) {
+  const uint32_t hash = ChildHash(parent, arc);
+  const uint32_t found = FindChild(parent, arc, hash);
   if (found != kNoId) return found;
   store.oidLinks.push_back(OidLink{parent, arc});
   OidEntry entry;

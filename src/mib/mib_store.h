@@ -135,6 +135,8 @@ inline constexpr uint32_t kOidHashSeed = 0x27D4EB2Fu;
 
 // The child OID parent.arc (parent kNoId: the OID of the single arc), adding it on first sight.
 uint32_t InternChildOid(uint32_t parent, int32_t arc);
+// The same child when the tree has it, or kNoId.
+uint32_t FindChildOid(uint32_t parent, int32_t arc);
 uint32_t InternOid(std::span<const int32_t> arcs);
 // The OID of exactly these arcs, hash being theirs, or kNoId.
 uint32_t FindOid(std::span<const int32_t> arcs, uint32_t hash);

@@ -250,6 +250,15 @@ void ScanMibSyntax(std::string_view bytes, SyntaxTable& table) {
   }
 }
 
+SyntaxTable MergeSyntaxTables(FileSyntaxTables&& files) {
+  SyntaxTable merged;
+  for (auto& [path, table] : files) {
+    for (auto& [name, clause] : table) merged.try_emplace(name, std::move(clause));
+    table.clear();
+  }
+  return merged;
+}
+
 std::wstring NamedNumberLabel(const SyntaxTable& table, const std::wstring& objectName,
                               int64_t value) {
   auto found = table.find(objectName);

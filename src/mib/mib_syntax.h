@@ -3,6 +3,7 @@
 // define. It is separate from the name loader and records nothing into the OID name tables.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,14 @@ using SyntaxTable = std::unordered_map<std::wstring, SyntaxClause>;
 // Adds the syntaxes that one MIB module's bytes define. Comments ("--" to the end of the line)
 // and quoted texts count for nothing; MACRO definitions are passed over. Opens no file.
 void ScanMibSyntax(std::string_view bytes, SyntaxTable& table);
+
+// The syntax tables of several MIB files, each scanned alone, by the file's path.
+using FileSyntaxTables = std::map<std::wstring, SyntaxTable>;
+// One table of them all. A name that several files define takes its syntax from the file first
+// in path order, as a fixed rule: the result never depends on the order in which the files were
+// listed or read (with the usual modules, IF-MIB and IP-MIB come before the older RFC1158-MIB
+// and RFC1213-MIB, whose enumerations they replace).
+SyntaxTable MergeSyntaxTables(FileSyntaxTables&& files);
 
 // "label(n)" when the syntax of the object (directly, or through the types that it names, at
 // most 16 deep) lists value; "" otherwise.

@@ -234,6 +234,8 @@ void ResolvePendingDefinitions() {
 
 namespace {
 
+uint64_t oidLookupSteps = 0;  // guarded by MibTableLock
+
 // The arcs of a lookup, in place for any OID a trap carries in practice.
 class LookupArcs {
  public:
@@ -272,6 +274,7 @@ std::wstring LookupOidName(const std::wstring& oidText) {
   if (!joined) return {};
   std::wstring name;
   std::lock_guard<std::mutex> hold(MibTableLock);
+  oidLookupSteps += count;
   NameOfArcs(std::span<const int32_t>(arcs.data(), count), hash, name);
   return name;
 }
@@ -287,7 +290,35 @@ bool LookupOidName(std::span<const uint64_t> arcs, std::wstring& name) {
     hash = OidHashStep(hash, narrow.data()[i]);
   }
   std::lock_guard<std::mutex> hold(MibTableLock);
+  oidLookupSteps += arcs.size();
   return NameOfArcs(std::span<const int32_t>(narrow.data(), arcs.size()), hash, name);
+}
+
+size_t LookupNamedPrefix(std::span<const uint64_t> arcs, std::wstring& name) {
+  name.clear();
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  const MibStore& s = Store();
+  uint32_t oid = kNoId;
+  uint32_t named = kNoId;
+  size_t namedLength = 0;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    ++oidLookupSteps;
+    // Stored arcs are of 32 bits; a larger one is in no stored OID.
+    if (arcs[i] > static_cast<uint64_t>(INT32_MAX)) break;
+    oid = FindChildOid(oid, static_cast<int32_t>(arcs[i]));
+    if (oid == kNoId) break;
+    if (s.oids[oid].name != kNoId) {
+      named = s.oids[oid].name;
+      namedLength = i + 1;
+    }
+  }
+  if (named != kNoId) name.assign(NameText(named));
+  return namedLength;
+}
+
+uint64_t OidLookupSteps() {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  return oidLookupSteps;
 }
 
 int32_t OidMappingCount() {

@@ -48,6 +48,13 @@ std::wstring LookupOidName(const std::wstring& oidText);
 // false, with name emptied, when the OID has none.
 bool LookupOidName(std::span<const uint64_t> arcs, std::wstring& name);
 int32_t OidMappingCount();
+// The deepest OID along these arcs that has a name: its name into name, and its count of arcs;
+// 0, with name emptied, when no prefix has one. The arcs are walked down the OID tree once, one
+// step each, however long the OID.
+size_t LookupNamedPrefix(std::span<const uint64_t> arcs, std::wstring& name);
+// The arcs that the lookups above have read since the process started: a measure of their work
+// for tests.
+uint64_t OidLookupSteps();
 
 // The steps resolution has taken since the tables were last cleared: a measure of its work
 // for tests that compare inputs of different sizes.

@@ -65,6 +65,31 @@ bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& 
 bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out);
 std::optional<uint64_t> FileSize(const std::wstring& path);
 
+// A file read once from its start, a piece at a time, for a reader that holds no more than that.
+// Unlike the opens above it takes what the user names, a pipe or a device included (and waits
+// for its bytes), or standard input. A regular file is read up to the size it had at the open,
+// so that one that grows meanwhile still ends.
+enum class PieceRead { complete, cannotOpen, readFailed, stopped };
+// Each piece (at most buffer's size, at least one byte) handed to piece, in order, until the end
+// or until piece returns false (stopped). buffer is the caller's storage for the pieces.
+using PieceVisit = std::function<bool(std::string_view piece)>;
+PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string& buffer,
+                       const PieceVisit& piece);
+
+// What tells one file from another on the machine: a file renamed away and a new one put in its
+// place differ, the same file emptied or grown does not.
+struct FileIdentity {
+  uint64_t volume = 0;  // the volume's serial number (the device on POSIX)
+  uint64_t index = 0;   // the file's index on the volume (the inode)
+  bool operator==(const FileIdentity&) const = default;
+};
+struct FileStatus {
+  uint64_t size = 0;
+  FileIdentity identity;
+};
+// Size and identity together, of one and the same file; nullopt when it cannot be opened.
+std::optional<FileStatus> FileStatusOf(const std::wstring& path);
+
 // The ways of using a path whose failure a message explains.
 enum class PathUse {
   kList,           // list the folder

@@ -1,5 +1,7 @@
 #include "server/journal_reader.h"
 
+#include <utility>
+
 #include "files/file_encoding.h"
 #include "files/text_files.h"
 
@@ -17,14 +19,32 @@ constexpr std::wstring_view kValueMark = L" = "sv;
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// "YYYY-MM-DD hh:mm:ss.mmm": digits where digits go, the separators in their places.
-bool IsTimestamp(std::wstring_view text) {
-  constexpr std::wstring_view shape = L"0000-00-00 00:00:00.000"sv;
-  if (text.size() != shape.size()) return false;
-  for (size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == L'0' ? !IsDigit(text[i]) : text[i] != shape[i]) return false;
+// Lines up to this long grow their storage as they come.
+constexpr size_t kShortLine = size_t{1} << 20;
+
+constexpr std::wstring_view kTimestampShape = L"0000-00-00 00:00:00.000"sv;
+
+// "YYYY-MM-DD hh:mm:ss.mmm" as far as text goes: digits where digits go, the separators in their
+// places.
+bool FitsTimestampShape(std::wstring_view text) {
+  for (size_t i = 0; i < text.size() && i < kTimestampShape.size(); ++i) {
+    if (kTimestampShape[i] == L'0' ? !IsDigit(text[i]) : text[i] != kTimestampShape[i]) {
+      return false;
+    }
   }
   return true;
+}
+
+bool IsTimestamp(std::wstring_view text) {
+  return text.size() == kTimestampShape.size() && FitsTimestampShape(text);
+}
+
+// Whether text can be the start of a header line cut short.
+bool StartsLikeHeader(std::wstring_view text) {
+  if (!FitsTimestampShape(text)) return false;
+  if (text.size() <= kTimestampShape.size()) return true;
+  const std::wstring_view mark = text.substr(kTimestampShape.size(), kFromMark.size());
+  return kFromMark.substr(0, mark.size()) == mark;
 }
 
 bool ReadHeader(std::wstring_view line, StoredEntry& entry) {
@@ -38,37 +58,12 @@ bool ReadHeader(std::wstring_view line, StoredEntry& entry) {
   return true;
 }
 
-// The journal's lines, one at a time.
-class JournalLines {
- public:
-  explicit JournalLines(std::string_view bytes) : bytes_(bytes) {}
-
-  // The next line's text; false at the end, or when the last line has no line end (then torn
-  // is set).
-  bool Next(std::wstring& line) {
-    if (pos_ >= bytes_.size()) return false;
-    const size_t end = bytes_.find('\n', pos_);
-    if (end == std::string_view::npos) {
-      torn_ = true;
-      pos_ = bytes_.size();
-      return false;
-    }
-    std::string_view raw = bytes_.substr(pos_, end - pos_);
-    for (int i = 0; i < 2 && !raw.empty() && raw.back() == '\r'; ++i) raw.remove_suffix(1);
-    line = DecodeFileText(raw);
-    pos_ = end + 1;
-    ++number_;
-    return true;
-  }
-  size_t Number() const { return number_; }
-  bool Torn() const { return torn_; }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-  size_t number_ = 0;
-  bool torn_ = false;
-};
+// The line without its line end's CRs (up to two); odd when a CR is left inside it.
+std::string_view WithoutLineEnd(std::string_view raw, bool& odd) {
+  for (int i = 0; i < 2 && !raw.empty() && raw.back() == '\r'; ++i) raw.remove_suffix(1);
+  odd = raw.find('\r') != std::string_view::npos;
+  return raw;
+}
 
 }  // namespace
 
@@ -102,52 +97,149 @@ bool ReadBindingLine(std::wstring_view line, JournalBinding& binding) {
   return true;
 }
 
+JournalReader::JournalReader(StoredEntryVisit entry, JournalFaultVisit fault)
+    : entry_(std::move(entry)), fault_(std::move(fault)) {}
+
+void JournalReader::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    const std::string_view part = bytes.substr(0, end);
+    if (!skippingLine_ && partial_.size() + part.size() > kMaxStoredEntryBytes) {
+      skippingLine_ = true;
+      partial_.clear();
+    }
+    if (end == std::string_view::npos) {
+      if (skippingLine_) return;
+      // A long line gets room for the longest at once, kept for the next: growing step by
+      // step, again for every long line, leaves the heap in pieces that add up to several times
+      // the bound.
+      const size_t needed = partial_.size() + part.size();
+      if (needed > kShortLine && partial_.capacity() < kMaxStoredEntryBytes) {
+        partial_.reserve(kMaxStoredEntryBytes);
+      }
+      partial_.append(part);
+      return;
+    }
+    ++lineNumber_;
+    if (skippingLine_) {
+      LongLine();
+      skippingLine_ = false;
+    } else if (partial_.empty()) {
+      Line(part);  // the usual case: the whole line within one piece, not copied
+    } else {
+      partial_.append(part);
+      Line(partial_);
+      partial_.clear();
+    }
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+void JournalReader::Line(std::string_view raw) {
+  bool odd = false;
+  raw = WithoutLineEnd(raw, odd);
+  if (!inEntry_) {
+    // Empty lines between entries are passed over.
+    if (!raw.empty() || odd) StartEntry(odd, raw);
+  } else if (raw.empty() && !odd) {
+    EndEntry();
+  } else {
+    BodyLine(odd, raw);
+  }
+}
+
+void JournalReader::LongLine() {
+  if (!inEntry_) StartEntry(true, {});
+  Overflow(lineNumber_);
+}
+
+void JournalReader::StartEntry(bool odd, std::string_view raw) {
+  inEntry_ = true;
+  stored_.line = lineNumber_;
+  stored_.bindings.clear();
+  stored_.decoded = true;
+  body_ = 0;
+  entryBytes_ = raw.size();
+  tooLongAt_ = 0;
+  AssignFileBytes(raw, text_);
+  whole_ = !odd && ReadHeader(text_, stored_);
+}
+
+void JournalReader::BodyLine(bool odd, std::string_view raw) {
+  ++body_;
+  entryBytes_ += raw.size();
+  if (entryBytes_ > kMaxStoredEntryBytes) Overflow(lineNumber_);
+  if (!whole_ || tooLongAt_ != 0) return;
+  if (odd) {
+    whole_ = false;
+    return;
+  }
+  AssignFileBytes(raw, text_);
+  if (text_ == kNotDecoded && body_ == 1) {
+    stored_.decoded = false;
+  } else if (stored_.decoded && ReadBindingLine(text_, binding_)) {
+    stored_.bindings.push_back(std::move(binding_));
+  } else {
+    whole_ = false;
+  }
+}
+
+void JournalReader::Overflow(size_t line) {
+  if (tooLongAt_ != 0) return;
+  tooLongAt_ = line;
+  // What was held of the entry goes at once.
+  stored_.bindings.clear();
+  stored_.bindings.shrink_to_fit();
+}
+
+void JournalReader::EndEntry() {
+  inEntry_ = false;
+  if (tooLongAt_ != 0) {
+    fault_(tooLongAt_, JournalFault::tooLong);
+  } else if (whole_ && body_ > 0) {
+    entry_(stored_);
+  } else {
+    fault_(stored_.line, JournalFault::notAnEntry);
+  }
+}
+
+void JournalReader::End() {
+  const bool lastLineOpen = skippingLine_ || !partial_.empty();
+  if (lastLineOpen) {
+    // The last line, without its line end, counts as far as it goes.
+    ++lineNumber_;
+    if (skippingLine_) {
+      LongLine();
+    } else {
+      bool odd = false;
+      const std::string_view raw = WithoutLineEnd(partial_, odd);
+      if (!inEntry_) {
+        StartEntry(odd, raw);
+        // A header cut short may have been a whole one.
+        whole_ = !odd && StartsLikeHeader(text_);
+      } else if (odd) {
+        whole_ = false;
+      }
+    }
+    partial_.clear();
+    skippingLine_ = false;
+  }
+  if (!inEntry_) return;
+  inEntry_ = false;
+  if (tooLongAt_ != 0) {
+    fault_(tooLongAt_, JournalFault::tooLong);
+  } else if (whole_) {
+    fault_(stored_.line, JournalFault::torn);
+  } else {
+    fault_(stored_.line, JournalFault::notAnEntry);
+  }
+}
+
 void ReadJournal(std::string_view bytes, const StoredEntryVisit& entry,
                  const JournalFaultVisit& fault) {
-  JournalLines lines(bytes);
-  std::wstring line;
-  StoredEntry stored;
-  JournalBinding binding;
-  for (;;) {
-    // Empty lines between entries are passed over.
-    bool found = false;
-    while ((found = lines.Next(line)) && line.empty()) {
-    }
-    if (!found) {
-      if (lines.Torn()) fault(lines.Number() + 1, JournalFault::torn);
-      return;
-    }
-    stored.line = lines.Number();
-    stored.bindings.clear();
-    stored.decoded = true;
-    bool whole = ReadHeader(line, stored);
-    size_t body = 0;
-    bool ended = false;
-    while (lines.Next(line)) {
-      if (line.empty()) {
-        ended = true;
-        break;
-      }
-      ++body;
-      if (!whole) continue;
-      if (line == kNotDecoded && body == 1) {
-        stored.decoded = false;
-      } else if (stored.decoded && ReadBindingLine(line, binding)) {
-        stored.bindings.push_back(binding);
-      } else {
-        whole = false;
-      }
-    }
-    if (!ended) {
-      fault(stored.line, JournalFault::torn);
-      return;
-    }
-    if (whole && body > 0) {
-      entry(stored);
-    } else {
-      fault(stored.line, JournalFault::notAnEntry);
-    }
-  }
+  JournalReader reader(entry, fault);
+  reader.Feed(bytes);
+  reader.End();
 }
 
 }  // namespace vx

@@ -1,5 +1,7 @@
 #include "shell/export_records.h"
 
+#include <cstdint>
+
 #include "platform/text_codec.h"
 
 namespace vx {
@@ -8,9 +10,31 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Appends text as it is, when it is ASCII without a character that the form treats apart;
+// false, having appended nothing, otherwise. Nearly every field of a journal is such text, and
+// this runs for each of them.
+template <typename Special>
+bool AppendPlainAscii(std::wstring_view text, std::string& out, Special special) {
+  for (const wchar_t c : text) {
+    if (static_cast<uint32_t>(c) >= 0x80 || special(c)) return false;
+  }
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  char* at = out.data() + start;
+  for (const wchar_t c : text) *at++ = static_cast<char>(c);
+  return true;
+}
+
+// Lambdas rather than functions, so that the loop above takes them in.
+constexpr auto kCsvSpecial = [](wchar_t c) {
+  return c == L',' || c == L'"' || c == L'\r' || c == L'\n';
+};
+constexpr auto kJsonSpecial = [](wchar_t c) { return c == L'"' || c == L'\\' || c < 0x20; };
+
 }  // namespace
 
 void AppendCsvField(std::wstring_view text, std::string& out) {
+  if (AppendPlainAscii(text, out, kCsvSpecial)) return;
   const std::string bytes = platform::ToUtf8(text);
   if (bytes.find_first_of(",\"\r\n") == std::string::npos) {
     out += bytes;
@@ -26,6 +50,10 @@ void AppendCsvField(std::wstring_view text, std::string& out) {
 
 void AppendJsonString(std::wstring_view text, std::string& out) {
   out += '"';
+  if (AppendPlainAscii(text, out, kJsonSpecial)) {
+    out += '"';
+    return;
+  }
   for (const char c : platform::ToUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {

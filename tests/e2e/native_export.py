@@ -6,7 +6,10 @@ import io
 import json
 import os
 import re
+import resource
 import shutil
+import subprocess
+import threading
 import unittest
 from pathlib import Path
 
@@ -66,6 +69,18 @@ def parse_jsonl(data):
         record.setdefault("label", "")
         records.append(record)
     return records
+
+
+HEADER = b"2026-03-05 07:08:09.045       FROM: 192.0.2.10"
+ENTRY = (HEADER + b"\r\r\n---> [1] 1.3.6.1.2.1.2.2.1.8.2  INTEGER = 5\r\r\n"
+         b"---> [2] 1.3.6.1.4.1.99999.5.1  OCTET STRING = x\r\r\n\r\r\n")
+
+
+def sanitized():
+    """Whether the program under test carries a sanitizer's runtime, which reserves far more
+    address space than any limit a test could set."""
+    data = Path(e2e.ARGS.binary).read_bytes()
+    return b"__asan_init" in data or b"__tsan_init" in data
 
 
 def folder_state(folder):
@@ -234,6 +249,137 @@ class Export(unittest.TestCase):
         self.assertEqual(len(parse_csv(self.export(program, "csv", journal).stdout)),
                          len(journal_records(self.plain.journal_path)))
         self.assertEqual(os.listdir(home), [])
+
+
+class ExportHostileJournals(unittest.TestCase):
+    """Journals that are huge, piped, growing or odd, as an attacker or an accident makes them."""
+
+    def setUp(self):
+        self.program = e2e.NativeProgram()
+        self.addCleanup(self.program.cleanup)
+        self.journal = self.program.root / "journal.txt"
+        self.mibs = str(Path(e2e.ARGS.testdata) / "mibs")
+
+    def export(self, *args, **kwargs):
+        return subprocess.run([e2e.ARGS.binary, "--export", "jsonl", "--mibs", self.mibs, *args],
+                              capture_output=True, timeout=300, **kwargs)
+
+    def test_a_journal_far_larger_than_the_memory_bound(self):
+        if sanitized():
+            self.skipTest("a sanitizer's runtime does not start under an address-space limit")
+        # 256 MiB through a process that may map 64 MiB in all: ordinary entries around lines of
+        # 100 MB and 32 MiB, which are told with their line numbers and left out.
+        limit = 64 << 20
+        head, tail = ENTRY * 3000, ENTRY * 3000
+        lines = [(b"---> [1] 1.3  OCTET STRING = " + b"y" * 100_000_000, 3),
+                 (b"z" * (32 << 20), 1)]
+        with open(self.journal, "wb") as journal:
+            journal.write(head)
+            numbers = []
+            line = head.count(b"\n")
+            for body, copies in lines:
+                for _ in range(copies):
+                    journal.write(HEADER + b"\r\r\n" + body + b"\r\r\n\r\r\n")
+                    numbers.append(line + 2)
+                    line += 3
+            journal.write(tail)
+        self.assertGreater(self.journal.stat().st_size, 4 * limit)
+
+        def bounded():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        result = self.export(str(self.journal), preexec_fn=bounded)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        self.assertEqual(result.stdout.count(b"\n"), 2 * 6000)
+        self.assertIn(b'"label":"dormant(5)"', result.stdout[:2000])
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         [f"vextral: {self.journal} line {n}: longer than 16 MiB; left out up to "
+                          "the next empty line" for n in numbers])
+        # A line within the bound whose entry still does not fit: the export says so and ends
+        # with 1, not with an abort.
+        self.journal.write_bytes(ENTRY + HEADER + b"\r\r\n---> [1] 1.3  OCTET STRING = " +
+                                 b"w" * (15 << 20) + b"\r\r\n\r\r\n")
+        result = self.export(str(self.journal), preexec_fn=bounded)
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (1, "vextral: out of memory; the export stopped\n"))
+
+    def test_standard_input_and_a_pipe_as_the_journal(self):
+        journal = ENTRY * 50
+        fifo = self.program.root / "fifo"
+        os.mkfifo(fifo)
+
+        def feed():
+            with open(fifo, "wb") as pipe:
+                for _ in range(50):
+                    pipe.write(ENTRY)
+
+        writer = threading.Thread(target=feed)
+        writer.start()
+        from_fifo = self.export(str(fifo))
+        writer.join()
+        from_stdin = self.export("-", input=journal)
+        self.journal.write_bytes(journal)
+        from_file = self.export(str(self.journal))
+        for result in (from_fifo, from_stdin, from_file):
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assertEqual(result.stdout.count(b"\n"), 100)
+        self.assertEqual(from_stdin.stdout, from_file.stdout)
+        self.assertEqual(from_fifo.stdout, from_file.stdout)
+        self.assertEqual(self.export("-", input=b"garbage\n").stderr.decode().splitlines()[0],
+                         "vextral: standard input line 1: not a journal entry; left out up to "
+                         "the next empty line")
+
+    def test_a_journal_that_grows_meanwhile_ends_at_its_first_size(self):
+        entries = 20000
+        self.journal.write_bytes(ENTRY * entries)
+        export = subprocess.Popen([e2e.ARGS.binary, "--export", "csv", "--mibs", self.mibs,
+                                   str(self.journal)], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        # Its first output shows that it has opened the journal; a receiver then goes on
+        # appending while the export is held by its full pipe.
+        first = os.read(export.stdout.fileno(), 1)
+        with open(self.journal, "ab") as journal:
+            journal.write(ENTRY * 5000)
+        rest, errors = export.communicate(timeout=300)
+        self.assertEqual((export.returncode, errors), (0, b""))
+        self.assertEqual((first + rest).count(b"\r\n"), 1 + 2 * entries)
+
+    def test_odd_journals_are_told_not_misread(self):
+        plain = HEADER + b"\r\r\n---> [1] 1.3  OCTET STRING = a\x1ab\r\r\n\r\r\n"
+        not_entry = "not a journal entry; left out up to the next empty line"
+        cases = [
+            # The journal holds the byte; it is part of the value like any other.
+            ("substitute byte", plain, 0, [], ["a\u001ab"]),
+            ("CR-only line ends", plain.replace(b"\r\r\n", b"\r\r"), 1,
+             [f"line 1: {not_entry}", "holds no journal entry"], []),
+            ("CR CR CR LF line ends", plain.replace(b"\r\r\n", b"\r\r\r\n"), 1,
+             [f"line 1: {not_entry}", "holds no journal entry"], []),
+            ("a first line that is no header", b"Subject: traps\n" + plain, 1,
+             [f"line 1: {not_entry}", "holds no journal entry"], []),
+            ("a foreign stretch before an entry", b"Subject: traps\r\r\n\r\r\n" + plain, 0,
+             [f"line 1: {not_entry}"], ["a\u001ab"])]
+        for label, data, status, told, values in cases:
+            with self.subTest(label):
+                self.journal.write_bytes(data)
+                result = self.export(str(self.journal))
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(result.stderr.decode().splitlines(),
+                                 [f"vextral: {self.journal} {line}" for line in told])
+                self.assertEqual([json.loads(line)["value"]
+                                  for line in result.stdout.decode().splitlines()], values)
+
+    def test_a_full_output_device_ends_with_1_and_a_message(self):
+        self.journal.write_bytes(ENTRY * 10)
+        cases = [(["--export", "csv", str(self.journal)],
+                  "vextral: the export could not be written to standard output\n"),
+                 (["--check-mibs", self.mibs],
+                  "vextral: the check could not be written to standard output\n")]
+        for args, complaint in cases:
+            with self.subTest(args=args[0]):
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run([e2e.ARGS.binary, *args], stdout=full,
+                                            stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((result.returncode, result.stderr.decode()), (1, complaint))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the journal reader, then checks what it gives: entries in the order
-// of their lines, a torn entry only at the end, and every entry read back the same when it is
-// written again the way the trap receiver writes entries.
+// of their lines, a torn entry only at the end, every entry read back the same when it is
+// written again the way the trap receiver writes entries, and the same reading when the bytes
+// come in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/file_encoding.h"
 #include "server/journal_reader.h"
@@ -39,10 +42,29 @@ bool Same(const vx::StoredEntry& a, const vx::StoredEntry& b) {
   return true;
 }
 
+// What a reading gave, in order: entries as (line, -1), faults as (line, fault).
+using Trace = std::vector<std::pair<size_t, int>>;
+
+Trace ReadInPieces(std::string_view bytes, size_t piece) {
+  Trace trace;
+  vx::JournalReader reader(
+      [&](const vx::StoredEntry& entry) { trace.emplace_back(entry.line, -1); },
+      [&](size_t line, vx::JournalFault fault) {
+        trace.emplace_back(line, static_cast<int>(fault));
+      });
+  for (size_t at = 0; at < bytes.size(); at += piece) reader.Feed(bytes.substr(at, piece));
+  reader.End();
+  return trace;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vx;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (ReadInPieces(bytes, size + 1) != ReadInPieces(bytes, 1 + (size == 0 ? 0 : data[0] % 13))) {
+    std::abort();
+  }
   size_t lastLine = 0;
   bool tornSeen = false;
   const auto afterTorn = [&] {

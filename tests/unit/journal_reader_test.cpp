@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -74,26 +75,36 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"EmptyType", L"---> [1] 1.3   = 5", false, {}}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
 
+constexpr JournalFault kTorn = JournalFault::torn;
+constexpr JournalFault kNotAnEntry = JournalFault::notAnEntry;
+constexpr JournalFault kTooLong = JournalFault::tooLong;
+
 // What a journal holds, read back: whole entries as (line, sender, bindings), faults as
-// (line, torn?).
+// (line, fault).
 struct Reading {
   std::vector<std::pair<size_t, std::wstring>> entries;
-  std::vector<std::pair<size_t, bool>> faults;
+  std::vector<std::pair<size_t, JournalFault>> faults;
 };
 
-Reading Read(const std::string& bytes) {
+// Read whole, or fed to a reader in pieces of the given size.
+Reading Read(const std::string& bytes, size_t piece = 0) {
   Reading reading;
-  ReadJournal(
-      bytes,
-      [&](const StoredEntry& entry) {
-        std::wstring summary = entry.sender + L":";
-        if (!entry.decoded) summary += L" not decoded";
-        for (const JournalBinding& binding : entry.bindings) summary += L" " + binding.value;
-        reading.entries.emplace_back(entry.line, summary);
-      },
-      [&](size_t line, JournalFault fault) {
-        reading.faults.emplace_back(line, fault == JournalFault::torn);
-      });
+  const StoredEntryVisit entry = [&](const StoredEntry& stored) {
+    std::wstring summary = stored.sender + L":";
+    if (!stored.decoded) summary += L" not decoded";
+    for (const JournalBinding& binding : stored.bindings) summary += L" " + binding.value;
+    reading.entries.emplace_back(stored.line, summary);
+  };
+  const JournalFaultVisit fault = [&](size_t line, JournalFault kind) {
+    reading.faults.emplace_back(line, kind);
+  };
+  if (piece == 0) {
+    ReadJournal(bytes, entry, fault);
+    return reading;
+  }
+  JournalReader reader(entry, fault);
+  for (size_t at = 0; at < bytes.size(); at += piece) reader.Feed(bytes.substr(at, piece));
+  reader.End();
   return reading;
 }
 
@@ -111,7 +122,7 @@ struct JournalCase {
   const char* name;
   std::string bytes;
   std::vector<std::pair<size_t, std::wstring>> entries;
-  std::vector<std::pair<size_t, bool>> faults;
+  std::vector<std::pair<size_t, JournalFault>> faults;
 };
 
 void PrintTo(const JournalCase& journalCase, std::ostream* out) { *out << journalCase.name; }
@@ -119,9 +130,13 @@ void PrintTo(const JournalCase& journalCase, std::ostream* out) { *out << journa
 class JournalBytes : public ::testing::TestWithParam<JournalCase> {};
 
 TEST_P(JournalBytes, GivesTheWholeEntriesAndTellsTheRest) {
-  const Reading reading = Read(GetParam().bytes);
-  EXPECT_EQ(reading.entries, GetParam().entries);
-  EXPECT_EQ(reading.faults, GetParam().faults);
+  // Whole, and in pieces that split lines and line ends anywhere.
+  for (const size_t piece : {size_t{0}, size_t{1}, size_t{7}}) {
+    SCOPED_TRACE(piece);
+    const Reading reading = Read(GetParam().bytes, piece);
+    EXPECT_EQ(reading.entries, GetParam().entries);
+    EXPECT_EQ(reading.faults, GetParam().faults);
+  }
 }
 
 const std::pair<size_t, std::wstring> kFirstRead{1, L"192.0.2.10: 360 1.3.6.1.4.1.99999.0.1"};
@@ -143,31 +158,105 @@ INSTANTIATE_TEST_SUITE_P(
                     "---> [1] 1.3  INTEGER = 7\r\r\n\r\r\n",
                     {{1, L"caf\u00e9: 7"}},
                     {}},
-        JournalCase{"TornInsideALine", kFirst + kSecond.substr(0, 60), {kFirstRead}, {{5, true}}},
+        JournalCase{"TornInsideALine", kFirst + kSecond.substr(0, 60), {kFirstRead}, {{5, kTorn}}},
         JournalCase{"TornBeforeTheEmptyLine",
                     kFirst + kSecond.substr(0, kSecond.size() - 3),
                     {kFirstRead},
-                    {{5, true}}},
-        JournalCase{"TornHeader", kFirst + kSecond.substr(0, 10), {kFirstRead}, {{5, true}}},
+                    {{5, kTorn}}},
+        JournalCase{"TornHeader", kFirst + kSecond.substr(0, 10), {kFirstRead}, {{5, kTorn}}},
         JournalCase{"ForeignLinesBetween",
                     kFirst + "hello\r\r\nworld\r\r\n\r\r\n" + kSecond,
                     {kFirstRead, {8, L"192.0.2.11: not decoded"}},
-                    {{5, false}}},
+                    {{5, kNotAnEntry}}},
         JournalCase{"BindingAfterNotDecoded",
                     kSecond.substr(0, kSecond.size() - 3) +
                         "---> [1] 1.3  INTEGER = 7\r\r\n\r\r\n" + kFirst,
                     {{5, kFirstRead.second}},
-                    {{1, false}}},
+                    {{1, kNotAnEntry}}},
         JournalCase{"HeaderAlone",
                     "2026-03-05 07:08:09.045       FROM: 1.2.3.4\r\r\n\r\r\n" + kFirst,
                     {{3, kFirstRead.second}},
-                    {{1, false}}},
+                    {{1, kNotAnEntry}}},
+        // Odd journals: line ends that are not the journal's, a foreign first line, a byte
+        // that a text read would take for the end of the file.
+        JournalCase{"CrOnlyLineEnds",
+                    "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\r"
+                    "---> [1] 1.3  INTEGER = 7\r\r\r\r",
+                    {},
+                    {{1, kNotAnEntry}}},
+        JournalCase{"CrOnlyLineEndsAndAFinalLf",
+                    "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\r"
+                    "---> [1] 1.3  INTEGER = 7\r\r\r\r\n",
+                    {},
+                    {{1, kNotAnEntry}}},
+        JournalCase{"ThreeCrsBeforeLf",
+                    "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\r\r\n"
+                    "---> [1] 1.3  INTEGER = 7\r\r\r\n\r\r\r\n" +
+                        kFirst,
+                    {},
+                    {{1, kNotAnEntry}}},
+        JournalCase{"FirstLineNoHeaderNoEmptyLine",
+                    "just some text\nof a few lines\n",
+                    {},
+                    {{1, kNotAnEntry}}},
+        JournalCase{"LastLineNoHeaderNoLineEnd", kFirst + "END", {kFirstRead}, {{5, kNotAnEntry}}},
+        JournalCase{"FirstLineNoHeader", "just some text\r\r\n" + kFirst, {}, {{1, kNotAnEntry}}},
+        JournalCase{"SubstituteByteInAValue",
+                    "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\r\n"
+                    "---> [1] 1.3  OCTET STRING = a\x1A"
+                    "b\r\r\n\r\r\n",
+                    {{1,
+                      L"192.0.2.10: a\x1A"
+                      L"b"}},
+                    {}},
         JournalCase{"BadTimestamp",
                     "2026-03-05 07:08:09,045       FROM: 1.2.3.4\r\r\n"
                     "---> [1] 1.3  INTEGER = 7\r\r\n\r\r\n",
                     {},
-                    {{1, false}}}),
+                    {{1, kNotAnEntry}}}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
+
+// A line or an entry past the bound is told at the line that went past it and left out, and
+// the reading goes on with the next entry; what was held of it is let go.
+TEST(JournalBound, ALineOrAnEntryTooLongIsToldAndLeftOut) {
+  const std::string header = "2026-03-05 07:08:09.045       FROM: 192.0.2.10\r\r\n";
+  const std::string longValue(kMaxStoredEntryBytes + 1, 'x');
+  std::string manyLines;
+  const std::string binding = "---> [1] 1.3  OCTET STRING = " + std::string(1 << 20, 'y');
+  for (size_t size = 0; size <= kMaxStoredEntryBytes; size += binding.size() + 3) {
+    manyLines += binding + "\r\r\n";
+  }
+  const size_t manyCount =
+      static_cast<size_t>(std::count(manyLines.begin(), manyLines.end(), '\n'));
+  const auto linesOf = [](const std::string& bytes) {
+    return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  };
+  const std::string longLine = header + "---> [1] 1.3  OCTET STRING = " + longValue + "\r\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<size_t, std::wstring>> entries;
+    std::vector<std::pair<size_t, JournalFault>> faults;
+  };
+  const std::vector<Case> cases = {
+      {"LongLine", longLine + "\r\r\n" + kFirst, {{4, kFirstRead.second}}, {{2, kTooLong}}},
+      {"LongFirstLine",
+       longValue + "\r\r\n\r\r\n" + kFirst,
+       {{3, kFirstRead.second}},
+       {{1, kTooLong}}},
+      {"LongEntry",
+       header + manyLines + "\r\r\n" + kFirst,
+       {{linesOf(manyLines) + 3, kFirstRead.second}},
+       {{linesOf(manyLines) + 1, kTooLong}}},
+      {"LongLastLine", kFirst + header + longValue, {kFirstRead}, {{6, kTooLong}}},
+      {"LongTornEntry", kFirst + longLine, {kFirstRead}, {{6, kTooLong}}}};
+  for (const Case& bound : cases) {
+    SCOPED_TRACE(bound.name);
+    const Reading reading = Read(bound.bytes, 1 << 16);
+    EXPECT_EQ(reading.entries, bound.entries);
+    EXPECT_EQ(reading.faults, bound.faults);
+  }
+}
 
 // Every value type of the real captured traps, formatted as the receiver formats it and stored
 // as the file subsystem stores it, reads back field for field.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -116,6 +118,32 @@ TEST(SyntaxOfRealModules, IfMibAndItsConventions) {
       {L"ifDescr", {1, L""}}};
   for (const auto& [object, labelled] : expected) {
     EXPECT_EQ(NamedNumberLabel(table, object, labelled.first), labelled.second) << object.c_str();
+  }
+}
+
+// The 46 modules of the tree, read in two orders as two listings of the folder would give them:
+// the labels are IF-MIB's and IP-MIB's in both, not those of the older RFC1213-MIB and
+// RFC1158-MIB that define the same objects.
+TEST(SyntaxOfRealModules, LabelsDoNotDependOnTheOrderOfTheFiles) {
+  std::vector<std::filesystem::path> modules;
+  for (const auto& entry : std::filesystem::directory_iterator(test::TestDataPath("mibs"))) {
+    modules.push_back(entry.path());
+  }
+  std::sort(modules.begin(), modules.end());
+  ASSERT_GE(modules.size(), 46u);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "sorted");
+    if (reversed) std::reverse(modules.begin(), modules.end());
+    FileSyntaxTables files;
+    for (const std::filesystem::path& module : modules) {
+      ScanMibSyntax(test::ReadBytes(module), files[module.wstring()]);
+    }
+    const SyntaxTable table = MergeSyntaxTables(std::move(files));
+    EXPECT_EQ(NamedNumberLabel(table, L"ifOperStatus", 5), L"dormant(5)");
+    EXPECT_EQ(NamedNumberLabel(table, L"ifOperStatus", 7), L"lowerLayerDown(7)");
+    EXPECT_EQ(NamedNumberLabel(table, L"ipForwarding", 1), L"forwarding(1)");
+    EXPECT_EQ(NamedNumberLabel(table, L"ipForwarding", 2), L"notForwarding(2)");
+    EXPECT_EQ(NamedNumberLabel(table, L"ifPromiscuousMode", 1), L"true(1)");
   }
 }
 

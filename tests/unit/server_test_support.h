@@ -26,16 +26,6 @@
 
 namespace vx::test {
 
-// Polls until the condition holds or 10 s have passed; the result is the condition's last value.
-inline bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 10000) {
-  const uint64_t deadline = platform::TickCount64() + timeoutMs;
-  while (!condition()) {
-    if (platform::TickCount64() > deadline) return condition();
-    platform::SleepMilliseconds(2);
-  }
-  return true;
-}
-
 inline std::vector<uint8_t> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -266,8 +256,12 @@ class ServerTest : public DataFolderTest {
   void SetUp() override {
     DataFolderTest::SetUp();
     ASSERT_TRUE(platform::StartSocketsLibrary());
-    trapPort_ = FreePort();
+    // The first port is held while the second is picked, so that the two always differ.
+    const platform::UdpSocket trapHold = HoldPort(0);
+    trapPort_ =
+        trapHold == platform::kInvalidSocket ? 0 : platform::LocalPort(trapHold).value_or(0);
     agentPort_ = FreePort();
+    platform::CloseUdpSocket(trapHold);
     ASSERT_NE(trapPort_, 0);
     ASSERT_NE(agentPort_, 0);
     ASSERT_NE(trapPort_, agentPort_);

@@ -222,10 +222,46 @@ bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, s
   return ReadFrom(path, offset, length, false, out);
 }
 
+PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string& buffer,
+                       const PieceVisit& piece) {
+  const int fd =
+      standardInput ? STDIN_FILENO : ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PieceRead::cannotOpen;
+  struct stat info {};
+  PieceRead result = PieceRead::complete;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) result = PieceRead::cannotOpen;
+  uint64_t left = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : UINT64_MAX;
+  while (result == PieceRead::complete && left > 0 && !buffer.empty()) {
+    const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
+    const ssize_t got = ::read(fd, buffer.data(), want);
+    if (got < 0) {
+      if (errno != EINTR) result = PieceRead::readFailed;
+      continue;
+    }
+    if (got == 0) break;
+    left -= static_cast<uint64_t>(got);
+    if (!piece(std::string_view(buffer.data(), static_cast<size_t>(got)))) {
+      result = PieceRead::stopped;
+    }
+  }
+  if (!standardInput) ::close(fd);
+  return result;
+}
+
 std::optional<uint64_t> FileSize(const std::wstring& path) {
   struct stat info {};
   if (::stat(PathBytes(path).c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
+}
+
+std::optional<FileStatus> FileStatusOf(const std::wstring& path) {
+  struct stat info {};
+  if (::stat(PathBytes(path).c_str(), &info) != 0) return std::nullopt;
+  FileStatus status;
+  status.size = static_cast<uint64_t>(info.st_size);
+  status.identity.volume = static_cast<uint64_t>(info.st_dev);
+  status.identity.index = static_cast<uint64_t>(info.st_ino);
+  return status;
 }
 
 }  // namespace vx::platform

@@ -215,10 +215,58 @@ bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, s
   return ReadFrom(path, offset, length, false, out);
 }
 
+PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string& buffer,
+                       const PieceVisit& piece) {
+  HANDLE file = standardInput ? GetStdHandle(STD_INPUT_HANDLE)
+                              : CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return PieceRead::cannotOpen;
+  PieceRead result = PieceRead::complete;
+  uint64_t left = UINT64_MAX;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    if (GetFileSizeEx(file, &size)) {
+      left = static_cast<uint64_t>(size.QuadPart);
+    } else {
+      result = PieceRead::cannotOpen;  // a folder, among others
+    }
+  }
+  const DWORD most = buffer.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(buffer.size());
+  while (result == PieceRead::complete && left > 0 && most > 0) {
+    const DWORD want = left < most ? static_cast<DWORD>(left) : most;
+    DWORD got = 0;
+    if (!ReadFile(file, buffer.data(), want, &got, nullptr)) {
+      // A pipe whose writer has gone has ended.
+      if (GetLastError() != ERROR_BROKEN_PIPE) result = PieceRead::readFailed;
+      break;
+    }
+    if (got == 0) break;
+    left -= got;
+    if (!piece(std::string_view(buffer.data(), got))) result = PieceRead::stopped;
+  }
+  if (!standardInput) CloseHandle(file);
+  return result;
+}
+
 std::optional<uint64_t> FileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA info{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) return std::nullopt;
   return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+std::optional<FileStatus> FileStatusOf(const std::wstring& path) {
+  // No access asked for: the attributes only, so that nobody's reads, writes or renames wait.
+  HANDLE file = OpenDiskFile(path, 0, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  FileStatus status;
+  status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status.identity.volume = info.dwVolumeSerialNumber;
+  status.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return status;
 }
 
 }  // namespace vx::platform

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: vextral [--data-dir DIR]\n"
     "       vextral [--data-dir DIR] --check-mibs [MIBDIR]\n"
-    "       vextral [--data-dir DIR] --export csv|jsonl [--mibs MIBDIR] [FILE]\n"
+    "       vextral [--data-dir DIR] --export csv|jsonl [--mibs MIBDIR] [FILE | -]\n"
     "       vextral --help | --version\n"
     "\n"
     "Receives SNMP v1 and v2c traps on UDP 162, writes each one to SNMP.txt and a line to\n"
@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "\n"
     "  --data-dir DIR          the data folder itself (default: $XDG_DATA_HOME/Vextral)\n"
     "  --check-mibs [MIBDIR]   load MIBDIR (default: DIR/mibs), print the count of names, exit\n"
-    "  --export csv|jsonl      write FILE (default: DIR/SNMP.txt) to stdout, a record a binding\n"
+    "  --export csv|jsonl      write FILE (default: DIR/SNMP.txt; -: stdin) to stdout, a record\n"
+    "                          a binding\n"
     "  --mibs MIBDIR           with --export: name and label bindings from MIBDIR (DIR/mibs)\n"
     "  --help                  print this text and exit\n"
     "  --version               print the version and exit\n";
@@ -129,9 +130,19 @@ void ReportDropsAtExit() {
 
 void PrintLine(std::wstring_view line) { std::printf("%s\n", vx::platform::ToUtf8(line).c_str()); }
 
+// True, having said so, when what the mode printed did not all reach standard output (a full
+// disk, a closed pipe).
+bool OutputFailed(const char* what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return false;
+  std::fprintf(stderr, "vextral: %s could not be written to standard output\n", what);
+  return true;
+}
+
 // The check of a MIB folder: nothing of the data folder is made, locked or written.
 int CheckMibs(const std::wstring& mibDir) {
-  if (vx::CheckMibFolder(mibDir, PrintLine)) return 0;
+  const bool listed = vx::CheckMibFolder(mibDir, PrintLine);
+  if (OutputFailed("the check")) return 1;
+  if (listed) return 0;
   std::fprintf(
       stderr, "vextral: cannot list the MIB folder %s%s\n", vx::platform::PathBytes(mibDir).c_str(),
       vx::platform::ToUtf8(vx::platform::WithReason(L"", mibDir, vx::platform::PathUse::kList))
@@ -139,7 +150,9 @@ int CheckMibs(const std::wstring& mibDir) {
   return 1;
 }
 
-void WriteOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+bool WriteOut(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
 
 void PrintError(std::wstring_view line) {
   std::fprintf(stderr, "%s\n", vx::platform::ToUtf8(line).c_str());
@@ -150,16 +163,14 @@ int Export(const vx::CommandLine& line, const std::wstring& dataDir) {
   const vx::AppPathSet paths = vx::PathsForDataDir(dataDir);
   vx::ExportRequest request;
   request.format = line.exportFormat;
+  // "-" is standard input, as for most tools that read a file.
+  request.standardInput = line.operand == "-";
   request.journalPath =
       line.operand ? vx::platform::PathFromBytes(*line.operand) : paths.journalPath;
   request.mibFolder = line.mibsDir ? vx::platform::PathFromBytes(*line.mibsDir) : paths.mibDir;
   request.mibFolderNamed = line.mibsDir.has_value();
   const int status = vx::ExportJournal(request, WriteOut, PrintError);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("vextral: the export could not be written to standard output\n", stderr);
-    return 1;
-  }
-  return status;
+  return OutputFailed("the export") ? 1 : status;
 }
 
 // Why the server did not start, on stderr, where the service's journal and `systemctl status`
