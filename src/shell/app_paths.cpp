@@ -4,6 +4,7 @@
 #include "files/text_files.h"
 #include "mib/mib_loader.h"
 #include "platform/file_system.h"
+#include "server/port_holder_report.h"
 #include "server/server.h"
 
 namespace vx {
@@ -25,6 +26,10 @@ std::wstring DefaultDataDir() {
   return platform::LocalAppDataFolder() + platform::kPathSeparator + L"Vextral";
 }
 
+std::wstring ServiceDataDir() {
+  return platform::SharedAppDataFolder() + platform::kPathSeparator + L"Vextral";
+}
+
 DataFolderFault PrepareDataFolder(const std::wstring& dataDir) {
   if (!platform::PathExists(dataDir)) platform::CreateDirectories(dataDir);
   if (!platform::PathExists(dataDir)) return DataFolderFault::cannotCreate;
@@ -42,6 +47,8 @@ DataFolderFault InitAppPathsAt(const std::wstring& dataDir) {
   SetConfigPath(AppPaths.configPath);
   SetMibFolder(AppPaths.mibDir);
   SetJournalPath(AppPaths.journalPath);
+  // Named when the service holds the trap port that this copy wanted.
+  SetServiceJournalPath(PathsForDataDir(ServiceDataDir()).journalPath);
   if (!platform::PathExists(AppPaths.dataDir)) platform::CreateDirectories(AppPaths.dataDir);
   if (!platform::PathExists(AppPaths.mibDir)) platform::CreateDirectories(AppPaths.mibDir);
   const bool journal = CreateTextFileIfMissing(AppPaths.journalPath);
