@@ -42,6 +42,7 @@ def stopped(log):
             {"Stopping server...", "Trap thread stopped."} <= set(log[-5:-2]))
 
 
+JOURNAL_FAILED = "Journal write failed: SNMP.txt could not be written."
 BIND_FAILED = "Bind failed on UDP 162 (Traps). Run as admin or free the port."
 # The message table's texts, by message id, with "%1" in place.
 MESSAGES = {
@@ -156,14 +157,17 @@ class ServiceLifecycle(ServiceSuite):
 
         if gui is not None:
             self.windowed_program_finds_the_service()
+        self.journal_failure_goes_to_the_application_log_once(log, commands)
 
         status, _, _ = self.run_wine("net", "stop", "Vextral")
         self.assertEqual(status, 0)
         e2e.wait_for(lambda: stopped(e2e.log_messages(log)), 60, what="the stop lines")
         e2e.wait_for(lambda: self.service_state()[0] == 1, 60, what="STOPPED")
         self.assertEqual(self.service_state(), (1, 0, 0))
-        e2e.wait_for(lambda: len(self.events()) >= 2, 30, what="two event log entries")
-        self.assertEqual(self.events(), [("trace", r"C:\ProgramData\Vextral")] * 2)
+        e2e.wait_for(lambda: len(self.events()) >= 3, 30, what="three event log entries")
+        self.assertEqual(self.events(), [("trace", r"C:\ProgramData\Vextral"),
+                                         ("warn", JOURNAL_FAILED),
+                                         ("trace", r"C:\ProgramData\Vextral")])
 
         self.uninstall()
         status, _, _ = self.run_wine("reg", "query", SERVICE_KEY)
@@ -173,6 +177,20 @@ class ServiceLifecycle(ServiceSuite):
         status, _, err = self.run_wine(SERVICE, "--uninstall-service")
         self.assertEqual((status, err.strip()), (1, "vextral-service: the Vextral service is "
                                                      "not installed"))
+
+    def journal_failure_goes_to_the_application_log_once(self, log, commands):
+        """A folder in SNMP.txt's place: two traps that cannot be journaled, one entry in the
+        Application log; the journal comes back as it was."""
+        journal = self.service_dir / "SNMP.txt"
+        kept = journal.with_name("SNMP.kept")
+        journal.rename(kept)
+        journal.mkdir()
+        for _ in range(2):
+            traffic.run_snmp(commands["v2c-coldStart-minimal"], self.wine.root)
+        e2e.wait_for(lambda: e2e.log_messages(log).count(RECEIVED) == 4, 60, what="the traps")
+        self.assertEqual(e2e.log_messages(log).count(JOURNAL_FAILED), 1)
+        journal.rmdir()
+        kept.rename(journal)
 
     def windowed_program_finds_the_service(self):
         """Vextral.exe of the logged-on user, its own data folder, while the service holds
