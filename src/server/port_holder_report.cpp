@@ -28,7 +28,9 @@ std::wstring PortHolderMessage(uint16_t port, const platform::PortHolder& holder
                       std::to_wstring(holder.processId) + L" (" + holder.imageName + L").";
   // Windows' own SNMP Trap service, which holds UDP 162 wherever the SNMP feature is installed.
   if (IsImageNamed(holder.imageName, L"snmptrap.exe")) {
-    line += L" Stop the Windows SNMP Trap service (net stop SNMPTRAP) or set it to Manual.";
+    line +=
+        L" Stop the Windows SNMP Trap service and keep it from starting again: sc stop SNMPTRAP, "
+        L"then sc config SNMPTRAP start= disabled.";
   }
   // This program's own service: the traps are being received, only not by this copy.
   if (IsImageNamed(holder.imageName, L"vextral-service.exe")) {

@@ -7,8 +7,11 @@
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
 #include "platform/file_system.h"
+#include "platform/port_holder.h"
 #include "platform/single_instance.h"
 #include "platform/text_codec.h"
+#include "platform/udp_socket.h"
+#include "server/port_holder_report.h"
 #include "server/server.h"
 #include "shell/app_paths.h"
 #include "shell/journal_export.h"
@@ -52,13 +55,79 @@ void TellStartFailure(const HeadlessEntry& entry, const std::string& line) {
   if (entry.startFailed != nullptr) entry.startFailed(platform::PathFromArgument(line));
 }
 
+// The path that the fault concerns and its use there; null for a fault the system gives no
+// reason for.
+const wchar_t* FaultPath(DataFolderFault fault, const AppPathSet& paths, platform::PathUse& use) {
+  using platform::PathUse;
+  switch (fault) {
+    case DataFolderFault::cannotCreate:
+      use = PathUse::kCreateFolder;
+      return paths.dataDir.c_str();
+    case DataFolderFault::notWritable:
+      use = PathUse::kWriteInFolder;
+      return paths.dataDir.c_str();
+    case DataFolderFault::journal:
+      use = PathUse::kAppend;
+      return paths.journalPath.c_str();
+    case DataFolderFault::eventLog:
+      use = PathUse::kAppend;
+      return paths.logPath.c_str();
+    case DataFolderFault::none:
+    case DataFolderFault::notAFolder:
+      break;
+  }
+  return nullptr;
+}
+
 // True, having said why, when the data folder cannot hold the program's files.
 bool ReportDataFolderFault(const HeadlessEntry& entry, DataFolderFault fault,
-                           const std::string& shownDir) {
+                           const std::wstring& dataDir) {
   const char* problem = DescribeFault(fault);
   if (problem == nullptr) return false;
-  TellStartFailure(entry, "cannot use the data folder " + shownDir + ": " + problem);
+  std::string message =
+      "cannot use the data folder " + platform::PathForConsole(dataDir) + ": " + problem;
+  const AppPathSet paths = PathsForDataDir(dataDir);
+  platform::PathUse use{};
+  if (const wchar_t* path = FaultPath(fault, paths, use)) {
+    message += platform::ToUtf8(platform::WithReason(L"", path, use));
+  }
+  TellStartFailure(entry, message);
   return true;
+}
+
+// Why the server did not start, on stderr, where a service's journal shows it: a service's own
+// user can neither read log.txt nor, on Linux, see other users' processes.
+void ReportServerNotStarted(const HeadlessEntry& entry, const std::string& shownDir) {
+  constexpr uint16_t kTrapPort = 162;
+  switch (TrapBindFault()) {
+    case platform::BindFault::kInUse:
+      std::fprintf(stderr,
+                   "%s: the server did not start: UDP 162 is in use by another program
+                   ",
+                   entry.programName);
+      if (const auto holder = platform::FindUdpPortHolder(kTrapPort)) {
+        std::fprintf(stderr,
+                     "%s: %s
+                     ", entry.programName,
+                     platform::ToUtf8(PortHolderMessage(kTrapPort, *holder))
+                         .c_str());
+      }
+      std::fprintf(stderr, "%s: %s
+", entry.programName, entry.portInUseHint);
+      return;
+    case platform::BindFault::kNotAllowed:
+      std::fprintf(stderr, "%s: the server did not start: %s
+", entry.programName,
+                   entry.portNotAllowedReason);
+      return;
+    case platform::BindFault::kNone:
+    case platform::BindFault::kOther:
+      break;
+  }
+  std::fprintf(stderr,
+               "%s: the server did not start (see log.txt in %s)
+               ", entry.programName,
+               shownDir.c_str());
 }
 
 // The closing counterpart of the "running" line, on the same stream: what the system dropped
@@ -100,8 +169,10 @@ void PrintLine(std::wstring_view line) { std::printf("%s\n", platform::ToUtf8(li
 // The check of a MIB folder: nothing of the data folder is made, locked or written.
 int CheckMibs(const HeadlessEntry& entry, const std::wstring& mibDir) {
   if (CheckMibFolder(mibDir, PrintLine)) return 0;
-  std::fprintf(stderr, "%s: cannot list the MIB folder %s\n", entry.programName,
-               platform::PathForConsole(mibDir).c_str());
+  std::fprintf(
+      stderr, "%s: cannot list the MIB folder %s%s\n", entry.programName,
+      platform::PathForConsole(mibDir).c_str(),
+      platform::ToUtf8(platform::WithReason(L"", mibDir, platform::PathUse::kList)).c_str());
   return 1;
 }
 
@@ -166,7 +237,16 @@ int RunReceiver(const std::wstring& dataDir, const HeadlessEntry& entry) {
   runningEntry = &entry;
   // The folder's own bytes, as the environment or the command line gave them.
   const std::string shownDir = platform::PathForConsole(dataDir);
-  if (ReportDataFolderFault(entry, PrepareDataFolder(dataDir), shownDir)) return kExitUnusable;
+  // Root would take the folder from its owner (the service's own user): the files it made
+  // there would be root's, and the owner's next start could not open them.
+  if (platform::IsRootInAnotherUsersFolder(dataDir)) {
+    TellStartFailure(entry, "not receiving as root in the data folder " + shownDir +
+                                ", which belongs to another user: its files would become "
+                                "root's. Run it as that user (for the service: systemctl start "
+                                "vextral); --check-mibs and --export are fine as root.");
+    return kExitUnusable;
+  }
+  if (ReportDataFolderFault(entry, PrepareDataFolder(dataDir), dataDir)) return kExitUnusable;
   switch (platform::AcquireInstanceGuard(dataDir)) {
     case platform::InstanceGuard::acquired:
       break;
@@ -179,7 +259,7 @@ int RunReceiver(const std::wstring& dataDir, const HeadlessEntry& entry) {
       return kExitUnusable;
   }
 
-  if (ReportDataFolderFault(entry, InitAppPathsAt(dataDir), shownDir)) return kExitUnusable;
+  if (ReportDataFolderFault(entry, InitAppPathsAt(dataDir), dataDir)) return kExitUnusable;
   SetFailureNotice(ShowFailure);
   if (!StartProgramCore()) return 0;
   const uint64_t logSize = platform::FileSize(AppPaths.logPath).value_or(0);
@@ -187,8 +267,7 @@ int RunReceiver(const std::wstring& dataDir, const HeadlessEntry& entry) {
   // With no window there is no button to retry with: end with a status of its own, which a
   // service manager answers by starting again later (the port may be free by then).
   if (!running.load()) {
-    std::fprintf(stderr, "%s: the server did not start (see log.txt in %s)\n", entry.programName,
-                 shownDir.c_str());
+    ReportServerNotStarted(entry, shownDir);
     if (entry.startFailed != nullptr) entry.startFailed(LoggedSince(logSize));
     StopProgramCore();
     return kExitServerNotStarted;
@@ -201,7 +280,9 @@ int RunReceiver(const std::wstring& dataDir, const HeadlessEntry& entry) {
   entry.waitForStop();
 
   StopServer();
-  SaveConfig();
+  // Nothing changes the settings while it runs, so an administrator's edit of config.xml made
+  // meanwhile is what the next start reads; only a missing file is made, with the defaults.
+  if (!platform::PathExists(AppPaths.configPath)) SaveConfig();
   StopProgramCore();
   if (entry.serverStopped != nullptr) entry.serverStopped();
   ReportDropsAtExit(entry);

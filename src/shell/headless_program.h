@@ -20,6 +20,10 @@ struct HeadlessEntry {
   const char* programName = "vextral";  // the prefix of its console lines
   const char* usage = "";               // the --help text
   std::wstring (*defaultDataDir)() = nullptr;
+  // When UDP 162 is taken: the command that shows which program holds it ("... shows which");
+  // when it is refused to this process: why.
+  const char* portInUseHint = "";
+  const char* portNotAllowedReason = "";
   // Returns once the program is asked to stop.
   void (*waitForStop)() = nullptr;
   // Optional: the server runs; it has stopped; it could not start, and the event-log lines that

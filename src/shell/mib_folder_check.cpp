@@ -23,13 +23,14 @@ bool LoadMibFolderAside(const std::wstring& folder, const MibFileRead& each, Che
   return true;
 }
 
+MibFileRead NameUnreadableMibFiles(CheckOutput show) {
+  return [show](const std::wstring& path, const std::string* bytes) {
+    if (bytes == nullptr) show(L"MIB file could not be read: " + platform::DisplayPath(path));
+  };
+}
+
 bool CheckMibFolder(const std::wstring& folder, CheckOutput show) {
-  return LoadMibFolderAside(
-      folder,
-      [&](const std::wstring& path, const std::string* bytes) {
-        if (bytes == nullptr) show(L"MIB file could not be read: " + platform::DisplayPath(path));
-      },
-      show);
+  return LoadMibFolderAside(folder, NameUnreadableMibFiles(show), show);
 }
 
 }  // namespace vx

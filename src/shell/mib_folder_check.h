@@ -17,6 +17,10 @@ using CheckOutput = void (*)(std::wstring_view line);
 // cannot be listed.
 bool LoadMibFolderAside(const std::wstring& folder, const MibFileRead& each, CheckOutput show);
 
+// Says through show "MIB file could not be read: PATH" for each file of a load that could not
+// be read: the check prints the line, the receiver logs it at start-up.
+MibFileRead NameUnreadableMibFiles(CheckOutput show);
+
 // The check: through show, a line for each MIB file of the folder that does not open for
 // reading, then the loader's line.
 bool CheckMibFolder(const std::wstring& folder, CheckOutput show);

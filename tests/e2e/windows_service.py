@@ -264,7 +264,10 @@ class ServiceFailures(ServiceSuite):
         # The console mode ends the same way.
         status, _, err = self.run_wine(SERVICE, "--data-dir", r"C:\console")
         self.assertEqual(status, 3)
-        self.assertIn(r"vextral-service: the server did not start (see log.txt in C:\console)", err)
+        self.assertEqual(err.splitlines(), [
+            "vextral-service: the server did not start: UDP 162 is in use by another program",
+            f"vextral-service: {held}",
+            "vextral-service: netstat -abno -p UDP | findstr :162 shows which"])
         self.uninstall()
 
 

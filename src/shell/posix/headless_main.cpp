@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   vx::HeadlessEntry entry;
   entry.usage = kUsage;
   entry.defaultDataDir = vx::DefaultDataDir;
+  entry.portInUseHint = "ss -ulpn 'sport = :162' shows which";
+  entry.portNotAllowedReason =
+      "UDP 162 is not allowed to this user (a port below 1024 needs root or "
+      "CAP_NET_BIND_SERVICE)";
   entry.waitForStop = vx::platform::WaitForStopSignal;
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
   return vx::RunHeadlessMode(vx::ParseCommandLine(arguments), entry);

@@ -67,6 +67,9 @@ vx::HeadlessEntry ConsoleEntry() {
   entry.programName = "vextral-service";
   entry.usage = kUsage;
   entry.defaultDataDir = vx::ServiceDataDir;
+  entry.portInUseHint = "netstat -abno -p UDP | findstr :162 shows which";
+  entry.portNotAllowedReason =
+      "UDP 162 is refused to this program (another program holds it for its own use)";
   entry.waitForStop = WaitForStopEvent;
   return entry;
 }
