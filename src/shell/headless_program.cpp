@@ -101,32 +101,23 @@ void ReportServerNotStarted(const HeadlessEntry& entry, const std::string& shown
   constexpr uint16_t kTrapPort = 162;
   switch (TrapBindFault()) {
     case platform::BindFault::kInUse:
-      std::fprintf(stderr,
-                   "%s: the server did not start: UDP 162 is in use by another program
-                   ",
+      std::fprintf(stderr, "%s: the server did not start: UDP 162 is in use by another program\n",
                    entry.programName);
       if (const auto holder = platform::FindUdpPortHolder(kTrapPort)) {
-        std::fprintf(stderr,
-                     "%s: %s
-                     ", entry.programName,
-                     platform::ToUtf8(PortHolderMessage(kTrapPort, *holder))
-                         .c_str());
+        std::fprintf(stderr, "%s: %s\n", entry.programName,
+                     platform::ToUtf8(PortHolderMessage(kTrapPort, *holder)).c_str());
       }
-      std::fprintf(stderr, "%s: %s
-", entry.programName, entry.portInUseHint);
+      std::fprintf(stderr, "%s: %s\n", entry.programName, entry.portInUseHint);
       return;
     case platform::BindFault::kNotAllowed:
-      std::fprintf(stderr, "%s: the server did not start: %s
-", entry.programName,
+      std::fprintf(stderr, "%s: the server did not start: %s\n", entry.programName,
                    entry.portNotAllowedReason);
       return;
     case platform::BindFault::kNone:
     case platform::BindFault::kOther:
       break;
   }
-  std::fprintf(stderr,
-               "%s: the server did not start (see log.txt in %s)
-               ", entry.programName,
+  std::fprintf(stderr, "%s: the server did not start (see log.txt in %s)\n", entry.programName,
                shownDir.c_str());
 }
 
