@@ -214,25 +214,12 @@ if gui is not None:
             self.given = wine
 
         def prepare(self):
-            """The desktop setting and the display, then the wineserver that knows both."""
+            """The display and the desktop, before the prefix's first Wine program."""
             self.wine = self.given
-            self.workdir = self.wine.root
-            self.env = self.wine.env
-            subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
-            with open(self.wine.prefix / "user.reg", "a") as registry:
-                registry.write(gui.VIRTUAL_DESKTOP)
-            self._start_display()
-            subprocess.run(["wineserver", "-p"], env=self.env, check=True,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+            self.start_desktop()
 
         def __enter__(self):
-            self.data_dir = self.wine.data_dir
-            self.log_path = self.data_dir / "log.txt"
-            self.journal_path = self.data_dir / "SNMP.txt"
-            self.config_path = self.data_dir / "config.xml"
-            self.mib_dir = self.data_dir / "mibs"
+            self._name_data_folder()
             self._start_driver()
             return self
 
