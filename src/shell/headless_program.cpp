@@ -45,6 +45,10 @@ const char* DescribeFault(DataFolderFault fault) {
       return "SNMP.txt cannot be opened for appending";
     case DataFolderFault::eventLog:
       return "log.txt cannot be opened for appending";
+    case DataFolderFault::journalNow:
+      return "SNMP.txt cannot be opened for appending now";
+    case DataFolderFault::eventLogNow:
+      return "log.txt cannot be opened for appending now";
   }
   return "it is unusable";
 }
@@ -67,9 +71,11 @@ const wchar_t* FaultPath(DataFolderFault fault, const AppPathSet& paths, platfor
       use = PathUse::kWriteInFolder;
       return paths.dataDir.c_str();
     case DataFolderFault::journal:
+    case DataFolderFault::journalNow:
       use = PathUse::kAppend;
       return paths.journalPath.c_str();
     case DataFolderFault::eventLog:
+    case DataFolderFault::eventLogNow:
       use = PathUse::kAppend;
       return paths.logPath.c_str();
     case DataFolderFault::none:
@@ -250,7 +256,10 @@ int RunReceiver(const std::wstring& dataDir, const HeadlessEntry& entry) {
       return kExitUnusable;
   }
 
-  if (ReportDataFolderFault(entry, InitAppPathsAt(dataDir), dataDir)) return kExitUnusable;
+  const DataFolderFault filesFault = InitAppPathsAt(dataDir);
+  if (ReportDataFolderFault(entry, filesFault, dataDir)) {
+    return FaultMayPass(filesFault) ? kExitServerNotStarted : kExitUnusable;
+  }
   SetFailureNotice(ShowFailure);
   if (!StartProgramCore()) return 0;
   const uint64_t logSize = platform::FileSize(AppPaths.logPath).value_or(0);

@@ -11,7 +11,8 @@
 namespace vx {
 
 // The exit statuses: an unusable data folder or another copy, a bad option, the server did not
-// start (a status of its own, which a service manager answers by starting again later).
+// start or the data folder's files could not be opened for a reason that may pass (a full
+// disk): a status of its own, which a service manager answers by starting again later.
 inline constexpr int kExitUnusable = 1;
 inline constexpr int kExitBadOption = 2;
 inline constexpr int kExitServerNotStarted = 3;
