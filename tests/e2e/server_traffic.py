@@ -3,12 +3,10 @@ traps must give in SNMP.txt (no MIB files loaded), and checks of the stored byte
 import fcntl
 import os
 import re
-import select
 import shlex
 import socket
 import struct
 import subprocess
-import time
 from pathlib import Path
 
 import e2e_support as e2e
@@ -95,6 +93,39 @@ BLOCKS = {
 TRAP_LABELS = [label for label in BLOCKS if "inform" not in label]
 
 
+# Datagrams built here, where snmptrap cannot make them (an OID of more than 128 arcs).
+def tlv(tag, body):
+    if len(body) < 0x80:
+        return bytes([tag, len(body)]) + body
+    size = len(body).to_bytes((len(body).bit_length() + 7) // 8, "big")
+    return bytes([tag, 0x80 | len(size)]) + size + body
+
+
+def integer(value, tag=0x02):
+    return tlv(tag, value.to_bytes((value.bit_length() + 8) // 8, "big", signed=True))
+
+
+def oid(text):
+    arcs = [int(arc) for arc in text.split(".")]
+    body = bytearray()
+    for arc in [40 * arcs[0] + arcs[1]] + arcs[2:]:
+        septets = [arc & 0x7F]
+        while arc > 0x7F:
+            arc >>= 7
+            septets.append(0x80 | (arc & 0x7F))
+        body += bytes(reversed(septets))
+    return tlv(0x06, bytes(body))
+
+
+def v2c_trap(uptime, trap_oid, request_id=1, varbinds=b""):
+    """A v2c trap as snmptrap sends it: sysUpTime, snmpTrapOID, then the given bindings (each
+    a SEQUENCE of an OID and a value)."""
+    varbinds = tlv(0x30, oid("1.3.6.1.2.1.1.3.0") + integer(uptime, 0x43)) + \
+        tlv(0x30, oid("1.3.6.1.6.3.1.1.4.1.0") + oid(trap_oid)) + varbinds
+    pdu = tlv(0xA7, integer(request_id) + integer(0) + integer(0) + tlv(0x30, varbinds))
+    return tlv(0x30, integer(1) + tlv(0x04, b"public") + pdu)
+
+
 def snmp_commands():
     """label -> argument list of the recorded snmptrap command, aimed at UDP 162."""
     commands = {}
@@ -174,7 +205,7 @@ def overflow_queue(port, payload, chunk=500, most=40000):
     return sent
 
 
-def settled_drops(port, sent, handled, timeout=60):
+def settled_drops(port, sent, handled, timeout=e2e.WAIT_BOUND):
     """The socket's drops once each of the `sent` datagrams has been handled (handled() counts
     them) or dropped: the kernel may still be delivering a burst's tail when the send returns."""
     def accounted():
@@ -189,7 +220,7 @@ def snmp_env(root):
                 SNMPCONFPATH=str(Path(root) / "snmp"))
 
 
-def run_snmp(args, root, timeout=20):
+def run_snmp(args, root, timeout=e2e.WAIT_BOUND):
     return subprocess.run(args, env=snmp_env(root), capture_output=True, timeout=timeout)
 
 
@@ -223,7 +254,7 @@ def burst(datagrams, count=300):
     return payloads, blocks
 
 
-def send_in_bursts(payloads, handled, size=100, timeout=60):
+def send_in_bursts(payloads, handled, size=100, timeout=e2e.WAIT_BOUND):
     """Sends the payloads from one socket to UDP 162, `size` of them at a time without a pause,
     each burst once handled() counts all that came before it: the receiver finds them queued
     and takes them in batches, and the queue never holds more than one burst."""
@@ -236,7 +267,7 @@ def send_in_bursts(payloads, handled, size=100, timeout=60):
 
 def burst_listener():
     """A forwarding target whose queue holds every copy of a burst until the test reads them."""
-    listener = e2e.udp_listener(timeout=20)
+    listener = e2e.udp_listener()
     listener.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 8 << 20)
     return listener
 
@@ -336,29 +367,23 @@ class MulticastRoute:
         self.member.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
                                socket.inet_aton(GROUP) + socket.inet_aton(self.ADDRESS))
 
-    def sent_to_group(self, port, count, timeout=10.0):
+    def sent_to_group(self, port, count):
         """The payloads of the UDP datagrams to GROUP:port that left through the device, once
         `count` of them have (other packets, such as the membership report, are passed over)."""
         payloads = []
-        deadline = time.monotonic() + timeout
-        while len(payloads) < count:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([self.device], [], [], remaining)[0]:
-                raise AssertionError(f"{len(payloads)} of {count} datagrams to {GROUP}:{port}")
-            payload = self._udp_payload(os.read(self.device, 65536), port)
-            if payload is not None:
-                payloads.append(payload)
-        return payloads
 
-    def nothing_more_sent(self, port, wait=0.5):
-        """True when no further datagram to GROUP:port leaves within `wait` seconds."""
-        deadline = time.monotonic() + wait
-        while (remaining := deadline - time.monotonic()) > 0:
-            if not select.select([self.device], [], [], remaining)[0]:
-                return True
-            if self._udp_payload(os.read(self.device, 65536), port) is not None:
-                return False
-        return True
+        def read_waiting():
+            while len(payloads) < count:
+                try:
+                    packet = os.read(self.device, 65536)
+                except BlockingIOError:
+                    return False
+                payload = self._udp_payload(packet, port)
+                if payload is not None:
+                    payloads.append(payload)
+            return True
+        e2e.wait_for(read_waiting, what=f"{count} datagrams to {GROUP}:{port}")
+        return payloads
 
     @staticmethod
     def _udp_payload(packet, port):
