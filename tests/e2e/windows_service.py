@@ -37,9 +37,10 @@ RECEIVED = "Trap received (127.0.0.1)."
 
 
 def stopped(log):
-    """Whether the log ends with a server's stop: the threads' lines may come in either order."""
+    """Whether the log ends with a server's stop: the threads' lines may come in either order,
+    and a stop asked for at once may come before the threads' start lines."""
     return (log[-2:] == ["Server stopped.", "Config saved."] and
-            {"Stopping server...", "Trap thread stopped."} <= set(log[-5:-2]))
+            "Trap thread stopped." in log[-5:-2] and "Stopping server..." in log)
 
 
 JOURNAL_FAILED = "Journal write failed: SNMP.txt could not be written."
