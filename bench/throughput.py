@@ -151,11 +151,14 @@ class VextralReceiver(Receiver):
 class VextralNative(VextralReceiver):
     name = "vextral (native)"
 
-    def __init__(self, binary, workdir):
+    def __init__(self, binary, workdir, perf_file=None):
         data = workdir / "vextral-data"
         super().__init__(data / "Vextral")
         env = dict(os.environ, XDG_DATA_HOME=str(data), HOME=str(workdir))
-        self.process = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE,
+        # Under perf's sampling, where the time goes (its CPU counts with the receiver's).
+        profiled = (["perf", "record", "-q", "-e", "cpu-clock", "-g", "-o", str(perf_file), "--"]
+                    if perf_file else [])
+        self.process = subprocess.Popen([*profiled, binary], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         self.process.stdout.readline()  # "running" once the server is up
         self.process.stdout.close()
@@ -433,6 +436,15 @@ def lossless_rate(receiver, sender, seconds, start_rate, budget_end):
 def measure(receiver, sender, args):
     budget_end = time.monotonic() + args.budget
     result = {"receiver": receiver.name}
+    if args.only_rates:
+        result.update(lossless=0, first_lossy=None, sender_limit=False, load=load_average(),
+                      cpu_us=float("nan"), pace=0.0, flood_rate=0.0, flood_kept=0.0)
+        result["at"] = []
+        for rate in args.rates:
+            run = run_once(receiver, sender, int(rate * args.seconds), rate)
+            print_step(receiver, run)
+            result["at"].append((rate, run))
+        return result
     good, good_run, bad, sender_limit = lossless_rate(receiver, sender, args.seconds,
                                                       args.start_rate, budget_end)
     result.update(lossless=good, first_lossy=bad, sender_limit=sender_limit,
@@ -512,6 +524,9 @@ def main():
     parser.add_argument("--vextral")
     parser.add_argument("--minimal", help="bench/min_receiver.cpp's binary: the machine's limit")
     parser.add_argument("--senders", type=int, default=SENDERS)
+    parser.add_argument("--only-rates", action="store_true",
+                        help="no search of the lossless rate: only the runs of --rates")
+    parser.add_argument("--perf", help="native vextral runs under perf record into this file")
     parser.add_argument("--wine-exe")
     parser.add_argument("--wine-prefix")
     parser.add_argument("--wine-cpus", action="append", default=[],
@@ -534,7 +549,7 @@ def main():
     try:
         makers = []
         if args.vextral:
-            makers.append(lambda: VextralNative(args.vextral, workdir))
+            makers.append(lambda: VextralNative(args.vextral, workdir, args.perf))
         if args.wine_exe:
             for cpus in [None, *args.wine_cpus]:
                 makers.append(lambda cpus=cpus: VextralWine(args.wine_exe, args.wine_prefix, cpus))
