@@ -53,6 +53,14 @@ def append(path, data):
         file.write(data)
 
 
+def rewrite_in_place(path, data):
+    """Writes over the file and then cuts it to the new length, so that a poll never sees it
+    empty in between (as a plain rewrite, which truncates first, would show it)."""
+    with open(path, "r+b") as file:
+        file.write(data)
+        file.truncate(len(data))
+
+
 class MonitorWindowTest(unittest.TestCase):
     def test_follows_the_journal(self):
         with Session("monitor") as session:
@@ -73,7 +81,7 @@ class MonitorWindowTest(unittest.TestCase):
 
             # Pressing "Monitor" again brings the window forward without reading the file:
             # a same-size rewrite of old bytes does not show.
-            session.journal_path.write_bytes(b"X" * len(first) + added)
+            rewrite_in_place(session.journal_path, b"X" * len(first) + added)
             session.click(MAIN, "#102")
             wait_until(lambda: session.foreground() == MONITOR, what="Monitor in front")
             self.assertEqual(session.count(MONITOR), 1)
@@ -81,7 +89,7 @@ class MonitorWindowTest(unittest.TestCase):
 
             # Another program truncates the journal to something shorter: the view empties
             # and later shows only what comes after the new end.
-            session.journal_path.write_bytes(entry(6))
+            rewrite_in_place(session.journal_path, entry(6))
             wait_until(lambda: session.text(MONITOR, EDIT) == "", what="an emptied view")
             append(session.journal_path, entry(7))
             wait_until(lambda: session.text(MONITOR, EDIT) == entry(7).decode(),
