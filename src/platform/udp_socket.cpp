@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/decimal.h"
 #include "platform/text_codec.h"
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -16,6 +17,15 @@ bool ParseIpv4(std::wstring_view text, uint32_t& address) {
   const std::string narrow = EncodeAnsi(text);
   if (narrow.empty()) return false;
   return InetPtonIpv4(narrow, address);
+}
+
+void AppendIpv4Text(uint32_t address, std::wstring& out) {
+  // The four octets in decimal, as inet_ntop writes them, without its printf: this runs for
+  // every trap.
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    AppendUnsignedDecimal((address >> shift) & 0xFF, out);
+    if (shift != 0) out.push_back(L'.');
+  }
 }
 
 std::wstring Ipv4ToText(uint32_t address) {
