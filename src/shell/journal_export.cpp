@@ -24,12 +24,10 @@ void Discard(std::wstring_view) {}
 // The MIB folder's names into the OID name table, as start-up loads them (the loader's line
 // goes nowhere), and the syntaxes of its files. False when the folder cannot be listed.
 bool LoadNamesAndSyntaxes(const std::wstring& folder, SyntaxTable& syntaxes) {
-  return LoadMibFolderAside(
-      folder,
-      [&](const std::wstring&, const std::string* bytes) {
-        if (bytes != nullptr) ScanMibSyntax(*bytes, syntaxes);
-      },
-      Discard);
+  const auto scanSyntaxes = [&](const std::wstring&, const std::string* bytes) {
+    if (bytes != nullptr) ScanMibSyntax(*bytes, syntaxes);
+  };
+  return LoadMibFolderAside(folder, scanSyntaxes, Discard).has_value();
 }
 
 // The name of a binding without one in the journal: the name of its OID's longest prefix that

@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "\n"
     "  --data-dir DIR          the data folder itself (default: $XDG_DATA_HOME/Vextral)\n"
     "  --check-mibs [MIBDIR]   load MIBDIR (default: DIR/mibs), print the count of names, exit\n"
+    "                          (status 1 when MIBDIR or a file in it could not be read)\n"
     "  --export csv|jsonl      write FILE (default: DIR/SNMP.txt) to stdout, a record a binding\n"
     "  --mibs MIBDIR           with --export: name and label bindings from MIBDIR (DIR/mibs)\n"
     "  --help                  print this text and exit\n"
@@ -86,9 +87,11 @@ void ReportDropsAtExit() {
 
 void PrintLine(std::wstring_view line) { std::printf("%s\n", vx::platform::ToUtf8(line).c_str()); }
 
-// The check of a MIB folder: nothing of the data folder is made, locked or written.
+// The check of a MIB folder: nothing of the data folder is made, locked or written. A file that
+// could not be read fails the check too: its names would be missing from the receiver's.
 int CheckMibs(const std::wstring& mibDir) {
-  if (vx::CheckMibFolder(mibDir, PrintLine)) return 0;
+  const std::optional<vx::UnreadableMibFiles> unreadable = vx::CheckMibFolder(mibDir, PrintLine);
+  if (unreadable) return unreadable->empty() ? 0 : 1;
   std::fprintf(stderr, "vextral: cannot list the MIB folder %s\n",
                vx::platform::PathBytes(mibDir).c_str());
   return 1;
