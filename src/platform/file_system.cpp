@@ -58,6 +58,12 @@ bool ForEachFolderEntry(const std::wstring& folder, const EntryVisit& visit) {
   }
 }
 
+std::wstring WithReason(std::wstring message, const std::wstring& path, PathUse use) {
+  const std::wstring reason = WhyPathFails(path, use);
+  if (!reason.empty()) message += L": " + reason;
+  return message;
+}
+
 bool RemoveFile(const std::wstring& path) {
   std::error_code error;
   fs::remove(FsPath(path), error);

@@ -58,4 +58,22 @@ bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& 
 bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out);
 std::optional<uint64_t> FileSize(const std::wstring& path);
 
+// The ways of using a path whose failure a message explains.
+enum class PathUse {
+  kList,           // list the folder
+  kRead,           // open the file for reading
+  kAppend,         // open the file for appending, creating it when missing
+  kCreateFolder,   // create the folder and its missing parents
+  kWriteInFolder,  // create and remove files in the folder
+};
+// Why that use of the path fails, in the system's words ("Permission denied"); empty when it
+// now succeeds. It tries the use again, so it makes what that use would have made.
+std::wstring WhyPathFails(const std::wstring& path, PathUse use);
+// The message, then ": " and WhyPathFails(path, use) when that says anything.
+std::wstring WithReason(std::wstring message, const std::wstring& path, PathUse use);
+
+// True when this process runs as root (Windows: never) and the folder belongs to another
+// user: files that root makes there would be out of that user's reach.
+bool IsRootInAnotherUsersFolder(const std::wstring& folder);
+
 }  // namespace vx::platform

@@ -33,8 +33,17 @@ enum class PortSharing {
 
 // An unbound socket, or kInvalidSocket.
 UdpSocket CreateUdpSocket();
-// Applies the sharing option, then binds; false when the bind fails (the socket stays open).
-bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing);
+// Why a bind failed, as far as a user can mend it.
+enum class BindFault {
+  kNone,
+  kInUse,       // another socket holds the port
+  kNotAllowed,  // this process may not bind it (Linux: a port below 1024 without the right)
+  kOther,
+};
+// Applies the sharing option, then binds; false when the bind fails (the socket stays open),
+// with the reason in *fault when fault is given.
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing,
+                   BindFault* fault = nullptr);
 // Ending a socket that another thread may be receiving on takes two steps:
 // InterruptUdpSocket makes a receive blocked on it return at once and every later use fail
 // (Windows: the socket is closed, which wakes the call; Linux: it is shut down, since closing

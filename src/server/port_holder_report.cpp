@@ -23,7 +23,9 @@ std::wstring PortHolderMessage(uint16_t port, const platform::PortHolder& holder
   std::wstring line = L"UDP " + std::to_wstring(port) + L" is held by process " +
                       std::to_wstring(holder.processId) + L" (" + holder.imageName + L").";
   if (IsSnmpTrapService(holder.imageName)) {
-    line += L" Stop the Windows SNMP Trap service (net stop SNMPTRAP) or set it to Manual.";
+    line +=
+        L" Stop the Windows SNMP Trap service and keep it from starting again: sc stop SNMPTRAP, "
+        L"then sc config SNMPTRAP start= disabled.";
   }
   return line;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/udp_socket.h"
+
 namespace vx {
 
 // True from just before the receiver threads start until StopServer begins.
@@ -22,6 +24,10 @@ void SetJournalPath(std::wstring path);
 
 void StartServer();
 void StopServer();
+
+// Why the last StartServer could not bind the trap port (kNone when it could, or when it
+// ended before trying).
+platform::BindFault TrapBindFault();
 
 // The datagrams that the system dropped before they reached the trap socket, over every server
 // run of this process, as far as the readings told them (Linux: the socket's own count; Windows:

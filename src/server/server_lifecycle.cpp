@@ -23,12 +23,13 @@ platform::WorkerThread agentThread;
 // A socket bound to the port on every IPv4 interface, for this process alone: a port that
 // another socket holds, even one that offers to share it, fails the bind instead of splitting
 // the datagrams between the two. False (and the reference left invalid) when it cannot be
-// created or bound.
-bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port) {
+// created or bound, with the bind's reason in *fault when fault is given.
+bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port,
+                   platform::BindFault* fault = nullptr) {
   const UdpSocket opened = platform::CreateUdpSocket();
   if (opened == kInvalidSocket) return false;
   if (!platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
-                               platform::PortSharing::kExclusive)) {
+                               platform::PortSharing::kExclusive, fault)) {
     platform::CloseUdpSocket(opened);
     return false;
   }
@@ -54,9 +55,15 @@ void ReportSmallReceiveBuffer(size_t granted, size_t asked) {
            L" KiB asked for; a burst of traps may be dropped.");
 }
 
+// Why the last start could not bind the trap port; kNone after a bind that worked.
+std::atomic<platform::BindFault> trapBindFault{platform::BindFault::kNone};
+
 // The one place where the trap socket is opened.
 bool OpenTrapSocket() {
-  if (!OpenUdpSocket(trapSocket, TrapPort())) return false;
+  platform::BindFault fault = platform::BindFault::kOther;
+  const bool opened = OpenUdpSocket(trapSocket, TrapPort(), &fault);
+  trapBindFault.store(opened ? platform::BindFault::kNone : fault);
+  if (!opened) return false;
   // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
   platform::DisableMulticastLoopback(trapSocket.load());
   const size_t asked =
@@ -87,8 +94,11 @@ void ReportServerState(const wchar_t* caption) {
 
 void SetTrapReceiveBufferForTest(size_t bytes) { testReceiveBuffer.store(bytes); }
 
+platform::BindFault TrapBindFault() { return trapBindFault.load(); }
+
 void StartServer() {
   if (running.load()) return;
+  trapBindFault.store(platform::BindFault::kNone);
   LogEvent(L"Starting server...");
 
   const UdpSocket forward = platform::CreateUdpSocket();

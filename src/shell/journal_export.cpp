@@ -112,12 +112,16 @@ class Exporter {
 int ExportJournal(const ExportRequest& request, ExportOutput output, ExportNotice notice) {
   std::string journal;
   if (!platform::ReadWholeFile(request.journalPath, journal)) {
-    notice(L"vextral: cannot read the journal " + platform::DisplayPath(request.journalPath));
+    notice(platform::WithReason(
+        L"vextral: cannot read the journal " + platform::DisplayPath(request.journalPath),
+        request.journalPath, platform::PathUse::kRead));
     return 1;
   }
   SyntaxTable syntaxes;
   if (!LoadNamesAndSyntaxes(request.mibFolder, syntaxes) && request.mibFolderNamed) {
-    notice(L"vextral: cannot list the MIB folder " + platform::DisplayPath(request.mibFolder));
+    notice(platform::WithReason(
+        L"vextral: cannot list the MIB folder " + platform::DisplayPath(request.mibFolder),
+        request.mibFolder, platform::PathUse::kList));
     return 1;
   }
   Exporter exporter(request, syntaxes, output);

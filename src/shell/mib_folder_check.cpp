@@ -24,13 +24,14 @@ std::optional<UnreadableMibFiles> LoadMibFolderAside(const std::wstring& folder,
   return unreadable;
 }
 
+MibFileRead NameUnreadableMibFiles(CheckOutput show) {
+  return [show](const std::wstring& path, const std::string* bytes) {
+    if (bytes == nullptr) show(L"MIB file could not be read: " + platform::DisplayPath(path));
+  };
+}
+
 std::optional<UnreadableMibFiles> CheckMibFolder(const std::wstring& folder, CheckOutput show) {
-  return LoadMibFolderAside(
-      folder,
-      [&](const std::wstring& path, const std::string* bytes) {
-        if (bytes == nullptr) show(L"MIB file could not be read: " + platform::DisplayPath(path));
-      },
-      show);
+  return LoadMibFolderAside(folder, NameUnreadableMibFiles(show), show);
 }
 
 }  // namespace vx

@@ -19,8 +19,13 @@ using CheckOutput = void (*)(std::wstring_view line);
 std::optional<UnreadableMibFiles> LoadMibFolderAside(const std::wstring& folder,
                                                      const MibFileRead& each, CheckOutput show);
 
-// The check: through show, a line for each MIB file of the folder that could not be read (it
-// does not open, or it is too large), then the loader's line. Its result as LoadMibFolderAside's.
+// Says through show "MIB file could not be read: PATH" for each file of a load that could not
+// be read (it does not open, or it is too large): the check prints the line, the receiver logs
+// it at start-up.
+MibFileRead NameUnreadableMibFiles(CheckOutput show);
+
+// The check: through show, a line for each MIB file of the folder that could not be read, then
+// the loader's line. Its result as LoadMibFolderAside's.
 std::optional<UnreadableMibFiles> CheckMibFolder(const std::wstring& folder, CheckOutput show);
 
 }  // namespace vx

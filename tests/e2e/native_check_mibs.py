@@ -86,21 +86,25 @@ class CheckMibs(unittest.TestCase):
     def test_a_file_that_cannot_be_read_is_named_and_the_rest_counted(self):
         program = e2e.NativeProgram(user=NOBODY)
         self.addCleanup(program.cleanup)
-        folder = program.root / "candidate"
-        folder.mkdir()
+        folder = program.mib_dir
+        folder.mkdir(parents=True)
         (folder / "GOOD-MIB.mib").write_bytes(
             b"vextralTestRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n")
         secret = folder / os.fsdecode(b"SECRET-caf\xe9-MIB.my")
         secret.write_bytes(b"vextralTestLeaf OBJECT IDENTIFIER ::= { vextralTestRoot 1 }\n")
-        os.chmod(secret, 0)
-        os.chown(folder, NOBODY, NOBODY)
+        os.chmod(secret, 0)  # root's, as a umask of 077 leaves a file copied in
+        for path in [folder.parent, folder.parent.parent, folder]:
+            os.chown(path, NOBODY, NOBODY)
         result = program.run("--check-mibs", str(folder))
         self.assertEqual(result.returncode, 1, result.stderr)
         # A name that is not UTF-8 is shown with its byte as the ANSI code page's character.
-        shown = str(folder).encode() + b"/SECRET-caf\xc3\xa9-MIB.my"
-        self.assertEqual(result.stdout, b"MIB file could not be read: " + shown + b"\n" +
-                         b"MIBs loaded. OID mappings: 1\n")
+        shown = "MIB file could not be read: " + str(folder) + "/SECRET-caf\u00e9-MIB.my"
+        self.assertEqual(result.stdout, shown.encode() + b"\nMIBs loaded. OID mappings: 1\n")
         self.assertEqual(result.stderr, b"")
+        # The receiver names it at start-up with the same line (the port, below 1024, is not
+        # this user's: the start-up's lines come before the server's failure).
+        self.assertEqual(program.run().returncode, 3)
+        self.assertEqual(program.log()[1:3], [shown, "MIBs loaded. OID mappings: 1"])
 
     def test_a_file_too_large_to_read_is_one_unreadable_file(self):
         folder = self.program.root / "candidate"
@@ -120,9 +124,10 @@ class CheckMibs(unittest.TestCase):
         plain.write_bytes(b"")
         locked = self.program.root / "locked"
         locked.mkdir(mode=0)
-        cases = [("missing", self.program.root / "missing"), ("a file", plain),
-                 ("no right to list", locked)]
-        for label, folder in cases:
+        cases = [("missing", self.program.root / "missing", b"No such file or directory"),
+                 ("a file", plain, b"Not a directory"),
+                 ("no right to list", locked, b"Permission denied")]
+        for label, folder, reason in cases:
             with self.subTest(label):
                 user = e2e.NativeProgram(user=NOBODY)
                 self.addCleanup(user.cleanup)
@@ -130,12 +135,12 @@ class CheckMibs(unittest.TestCase):
                 result = user.run("--check-mibs", str(folder))
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertEqual(result.stdout, b"")
-                self.assertEqual(result.stderr,
-                                 b"vextral: cannot list the MIB folder " + bytes(folder) + b"\n")
+                self.assertEqual(result.stderr, b"vextral: cannot list the MIB folder " +
+                                 bytes(folder) + b": " + reason + b"\n")
         # The default folder of a data folder that has none.
         result = self.check(expect=1)
         self.assertEqual(result.stderr, b"vextral: cannot list the MIB folder " +
-                         bytes(self.program.mib_dir) + b"\n")
+                         bytes(self.program.mib_dir) + b": No such file or directory\n")
 
     def test_nothing_is_made_in_an_empty_home(self):
         # Neither the default data folder nor one named on the command line is made, even when

@@ -219,10 +219,13 @@ class Export(unittest.TestCase):
         home = program.root
         journal = str(self.plain.journal_path)
         missing = home / "missing"
-        cases = [([], f"vextral: cannot read the journal {home}/.local/share/Vextral/SNMP.txt"),
-                 ([str(missing)], f"vextral: cannot read the journal {missing}"),
+        gone = ": No such file or directory"
+        cases = [([], f"vextral: cannot read the journal {home}/.local/share/Vextral/SNMP.txt"
+                  + gone),
+                 ([str(missing)], f"vextral: cannot read the journal {missing}{gone}"),
+                 ([str(home)], f"vextral: cannot read the journal {home}: Is a directory"),
                  ([journal, "--mibs", str(missing)],
-                  f"vextral: cannot list the MIB folder {missing}")]
+                  f"vextral: cannot list the MIB folder {missing}{gone}")]
         for args, complaint in cases:
             with self.subTest(args=args):
                 result = self.export(program, "csv", *args, expect=1)

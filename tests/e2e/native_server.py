@@ -70,8 +70,12 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(self.program.stop(), 0)
         log = self.program.log()
         self.assertEqual(log[:2], [config_line, "MIBs loaded. OID mappings: 0"])
-        self.assertEqual(log[-1], "Config saved.")
-        return log[2:-1]
+        # Only a missing config.xml is written, at the stop.
+        if config_line == CONFIG_LINE:
+            self.assertEqual(log[-1], "Config saved.")
+            return log[2:-1]
+        self.assertNotIn("Config saved.", log)
+        return log[2:]
 
     def wait_for_traps(self, count, sender="127.0.0.1"):
         self.program.wait_for_log(f"Trap received ({sender}).", count=count)
@@ -234,8 +238,6 @@ class HeadlessServer(unittest.TestCase):
         self.wait_for_traps(1)  # the log line follows the forwarding
         log = self.stop("Config loaded.")
         traffic.assert_server_run(self, log, [RECEIVED])
-        self.assertIn(f"<forwardingPort>{port}</forwardingPort>".encode(),
-                      self.program.config_path.read_bytes())
 
     def test_two_senders_at_once(self):
         listener = e2e.udp_listener()
@@ -346,8 +348,8 @@ class HeadlessServer(unittest.TestCase):
                 result = self.program.run()
                 # Its own status, which the service unit retries on (1 and 2 it does not).
                 self.assertEqual(result.returncode, 3)
-                self.assertIn(b"the server did not start (see log.txt in " +
-                              str(self.program.data_dir).encode(), result.stderr)
+                self.assertIn(b"the server did not start: UDP 162 is in use by another program",
+                              result.stderr)
                 self.assertNotIn(b"running", result.stdout)
                 self.assertEqual(self.program.log(), [
                     CONFIG_LINE, "MIBs loaded. OID mappings: 0", "Starting server...",
@@ -406,6 +408,27 @@ class HeadlessServer(unittest.TestCase):
         self.assertEqual(self.program.log()[2:], [
             "Starting server...", "Bind failed on UDP 162 (Traps). Run as admin or free the port.",
             traffic.held_by_this_suite(162)])
+
+    def test_why_the_server_did_not_start_is_on_stderr(self):
+        # The service's journal shows stderr alone: the cause, the holder when it can be seen
+        # and how to find it otherwise; an ordinary user without the right to low ports is told
+        # that instead.
+        in_use = b"vextral: the server did not start: UDP 162 is in use by another program"
+        how = b"vextral: ss -ulpn 'sport = :162' shows which"
+        holder = traffic.hold_port(162)
+        self.addCleanup(holder.close)
+        result = self.program.run()
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr.splitlines(), [
+            in_use, b"vextral: " + traffic.held_by_this_suite(162).encode(), how])
+        holder.close()
+        user = e2e.NativeProgram(user=NOBODY)
+        self.addCleanup(user.cleanup)
+        result = user.run()
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr.splitlines(), [
+            b"vextral: the server did not start: UDP 162 is not allowed to this user (a port "
+            b"below 1024 needs root or CAP_NET_BIND_SERVICE)"])
 
     def test_ordinary_user_is_told_only_of_its_own_processes(self):
         # Linux shows an ordinary user the descriptors of that user's own processes alone. The
@@ -503,7 +526,7 @@ class HeadlessServer(unittest.TestCase):
             [("127.0.0.1", traffic.BLOCKS[label])
              for label in ("v2c-coldStart-minimal", "v2c-linkUp-mibnames", "v1-linkDown-ifIndex3")])
         log = self.program.log()  # every line whole, or this fails
-        self.assertEqual(log[-1], "Config saved.")
+        self.assertEqual(log[-1], "Server stopped.")
         self.assertGreaterEqual(log.count(RECEIVED), 3)
         self.assertEqual(self.stderr_lines().count(b"vextral: " + JOURNAL_FAILED.encode()), 1)
 

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import e2e_support as e2e
 
+NOBODY = 65534  # an ordinary user's id: root may write anywhere
 CONFIG_LINE = "No config.xml found (or empty). Using defaults."
 CONFIG_DEFAULTS = (b"<config>\r\r\n  <forwardingEnabled>0</forwardingEnabled>\r\r\n"
                    b"  <forwardingIp>127.0.0.1</forwardingIp>\r\r\n"
@@ -46,8 +47,13 @@ class HeadlessStartup(unittest.TestCase):
         self.assertEqual(e2e.read_bytes(program.journal_path), journal)
         self.assertTrue(e2e.read_bytes(program.log_path).startswith(log))
         self.assertIn("Config loaded.", program.log())
+        # An administrator's edit while it runs is what the next start reads: the stop writes
+        # nothing over it.
+        edited = b"<config><forwardingPort>1162</forwardingPort></config>\n"
+        program.config_path.write_bytes(edited)
         self.assertEqual(program.stop(), 0)
-        self.assertIn(b"<forwardingPort>514</forwardingPort>", e2e.read_bytes(program.config_path))
+        self.assertEqual(e2e.read_bytes(program.config_path), edited)
+        self.assertNotIn("Config saved.", program.log())
 
     def test_second_copy_is_refused_naming_the_data_folder(self):
         self.program.start()
@@ -121,21 +127,61 @@ class HeadlessStartup(unittest.TestCase):
             self.assertEqual(program.stop(), 0)
             e2e.bind_read_only(self, program.data_dir)
 
-        cases = [("path is a file", regular_file, b"it is not a folder"),
+        def roots(program):
+            program.data_dir.mkdir(parents=True, mode=0o755)
+            os.chown(program.root, NOBODY, NOBODY)
+
+        def in_roots(program):
+            program.data_dir.parent.mkdir(parents=True, mode=0o755)
+            os.chown(program.root, NOBODY, NOBODY)
+
+        # Each ends with the system's reason, where it has one.
+        appending = b" cannot be opened for appending: "
+        cases = [("path is a file", regular_file, b"it is not a folder", None),
                  ("SNMP.txt a folder", folder_as("SNMP.txt"),
-                  b"SNMP.txt cannot be opened for appending"),
-                 ("log.txt a folder", folder_as("log.txt"), b"log.txt cannot be opened for appending"),
-                 ("SNMP.txt a FIFO", fifo_as("SNMP.txt"), b"SNMP.txt cannot be opened for appending"),
-                 ("log.txt a FIFO", fifo_as("log.txt"), b"log.txt cannot be opened for appending"),
-                 ("read-only", read_only, b"it is not writable")]
-        for label, arrange, reason in cases:
+                  b"SNMP.txt" + appending + b"Is a directory", None),
+                 ("log.txt a folder", folder_as("log.txt"),
+                  b"log.txt" + appending + b"Is a directory", None),
+                 ("SNMP.txt a FIFO", fifo_as("SNMP.txt"),
+                  b"SNMP.txt" + appending + b"not a regular file", None),
+                 ("log.txt a FIFO", fifo_as("log.txt"),
+                  b"log.txt" + appending + b"not a regular file", None),
+                 ("read-only", read_only, b"it is not writable: Read-only file system", None),
+                 ("another user's folder", roots, b"it is not writable: Permission denied",
+                  NOBODY),
+                 ("in another user's folder", in_roots,
+                  b"it cannot be created: Permission denied", NOBODY)]
+        for label, arrange, reason, user in cases:
             with self.subTest(label):
-                program = e2e.NativeProgram()
+                program = e2e.NativeProgram(user=user)
                 self.addCleanup(program.cleanup)
                 arrange(program)
                 self.refused(program, reason)
                 # Twice: no copy ever gets as far as running.
                 self.refused(program, reason)
+
+    def test_root_does_not_receive_in_another_users_folder(self):
+        # The service's folder belongs to its own user: files that root made there would lock
+        # that user out. The check and the export make nothing, so they may run.
+        program = self.program
+        program.mib_dir.mkdir(parents=True)
+        program.journal_path.write_bytes(b"")
+        for path in [program.data_dir, program.mib_dir, program.journal_path]:
+            os.chown(path, NOBODY, NOBODY)
+        result = program.run(timeout=10)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.decode(), (
+            f"vextral: not receiving as root in the data folder {program.data_dir}, which belongs "
+            "to another user: its files would become root's. Run it as that user (for the "
+            "service: systemctl start vextral); --check-mibs and --export are fine as root.\n"))
+        for args in [["--check-mibs"], ["--export", "csv"]]:
+            with self.subTest(args=args):
+                self.assertEqual(program.run(*args).returncode, 0)
+        self.assertEqual(sorted(os.listdir(program.data_dir)), ["SNMP.txt", "mibs"])
+        # A folder of root's own is root's to use.
+        os.chown(program.data_dir, 0, 0)
+        program.start()
+        self.assertEqual(program.stop(), 0)
 
     def test_fifo_as_config_neither_hangs_the_start_nor_the_stop(self):
         program = self.program

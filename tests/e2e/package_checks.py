@@ -24,13 +24,15 @@ ZIP_FILES = ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt", "Vextral.ex
 DEB_FILES = {  # path -> mode
     "./etc/logrotate.d/vextral": "-rw-r--r--",
     "./usr/bin/vextral": "-rwxr-xr-x",
-    "./usr/lib/sysctl.d/vextral.conf": "-rw-r--r--",
+    "./usr/lib/sysctl.d/50-vextral.conf": "-rw-r--r--",
     "./usr/lib/systemd/system/vextral.service": "-rw-r--r--",
     "./usr/share/doc/vextral/changelog.gz": "-rw-r--r--",
     "./usr/share/doc/vextral/copyright": "-rw-r--r--",
     "./usr/share/man/man1/vextral.1.gz": "-rw-r--r--",
 }
 UNIT = "usr/lib/systemd/system/vextral.service"
+SYSCTL = "usr/lib/sysctl.d/50-vextral.conf"
+WANTED_RMEM_MAX = "33554432"
 # What the service needs and what it must not be given.
 UNIT_LINES = ["ExecStart=/usr/bin/vextral", "DynamicUser=yes", "StateDirectory=vextral",
               "Environment=XDG_DATA_HOME=/var/lib/vextral",
@@ -87,8 +89,13 @@ class Packages(unittest.TestCase):
         readme = (self.zip_dir / "README.txt").read_text()
         for text in [f"Version {ARGS.version}", r"%LOCALAPPDATA%\Vextral", "UDP port 162",
                      "netsh advfirewall firewall add rule", '"SNMP Trap"', "sc stop SNMPTRAP",
-                     "sc config SNMPTRAP start= disabled"]:
+                     "sc config SNMPTRAP start= disabled", "closing it stops the server",
+                     "SmartScreen", "delete the folder you unpacked it into"]:
             self.assertIn(text, readme)
+        # The program's own line about the SNMP Trap service gives the same two commands.
+        program = (self.zip_dir / "Vextral.exe").read_bytes()
+        for command in ["sc stop SNMPTRAP", "sc config SNMPTRAP start= disabled"]:
+            self.assertIn(command.encode("utf-16-le"), program)
         notices = (self.zip_dir / "THIRD-PARTY-NOTICES.txt").read_text()
         for text in ["GCC RUNTIME LIBRARY EXCEPTION", "libstdc++", "mingw-w64", "winpthreads",
                      "GNU GENERAL PUBLIC LICENSE"]:
@@ -165,7 +172,7 @@ class Packages(unittest.TestCase):
             self.assertIn(line, unit)
         self.assertTrue(any(re.fullmatch(r"RestartSec=\d+s?", line) for line in unit))
         self.assertIn("net.core.rmem_max = 33554432",
-                      self.deb_text("usr/lib/sysctl.d/vextral.conf").splitlines())
+                      self.deb_text(SYSCTL).splitlines())
         rotate = self.deb_text("etc/logrotate.d/vextral")
         self.assertIn("/var/lib/vextral/Vextral/SNMP.txt /var/lib/vextral/Vextral/log.txt {",
                       rotate)
@@ -185,6 +192,56 @@ class Packages(unittest.TestCase):
         self.assertTrue(copyright_text.startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
         self.assertIn("/usr/share/common-licenses/Apache-2.0", copyright_text)
+
+    def test_an_administrators_sysctl_value_wins(self):
+        if shutil.which("systemd-analyze") is None:
+            self.skipTest("systemd-analyze is not installed")
+        # The package's tree with an administrator's larger cap beside it: systemd applies the
+        # files in the order that cat-config shows, the last value of a key winning.
+        tree = self.work / "sysctl-tree"
+        shutil.copytree(self.deb_root / "usr", tree / "usr", symlinks=True)
+        admin = tree / "etc/sysctl.d/99-admin.conf"
+        admin.parent.mkdir(parents=True)
+        admin.write_text("net.core.rmem_max = 67108864\n")
+        result = run("systemd-analyze", "cat-config", f"--root={tree}", "sysctl.d")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        files = re.findall(r"(?m)^# (\S+)$", result.stdout)
+        self.assertEqual(files, [f"{tree}/{SYSCTL}", str(admin)])
+        values = re.findall(r"(?m)^net\.core\.rmem_max = (\d+)$", result.stdout)
+        self.assertEqual(values[-1], "67108864")
+
+    def test_postinst_raises_the_queue_cap_only_when_lower(self):
+        # The running value through a stand-in file mounted over the kernel's (in this
+        # check's own mount namespace); the service manager's helpers answer nothing.
+        stubs = self.work / "stubs"
+        stubs.mkdir(exist_ok=True)
+        for name in ["deb-systemd-helper", "deb-systemd-invoke", "systemctl"]:
+            (stubs / name).write_text("#!/bin/sh\nexit 0\n")
+            (stubs / name).chmod(0o755)
+        env = dict(os.environ, PATH=f"{stubs}:{os.environ['PATH']}")
+        setting = "/proc/sys/net/core/rmem_max"
+        told = ("vextral: net.core.rmem_max stays 4194304 here (read-only, as in a container), "
+                f"below the {WANTED_RMEM_MAX} that the trap socket asks for; set it on the host: "
+                f"sysctl -w net.core.rmem_max={WANTED_RMEM_MAX}\n")
+        cases = [("lower", "4194304", False, WANTED_RMEM_MAX, ""),
+                 ("equal", WANTED_RMEM_MAX, False, WANTED_RMEM_MAX, ""),
+                 ("higher", "67108864", False, "67108864", ""),
+                 ("read-only", "4194304", True, "4194304", told)]
+        for label, before, read_only, after, output in cases:
+            with self.subTest(label):
+                stand_in = self.work / f"rmem_max-{label}"
+                stand_in.write_text(before + "\n")
+                subprocess.run(["mount", "--bind", str(stand_in), setting], check=True)
+                try:
+                    if read_only:
+                        subprocess.run(["mount", "-o", "remount,bind,ro", setting], check=True)
+                    result = run(str(self.deb_root / "DEBIAN/postinst"), "configure", "",
+                                 env=env)
+                    value = Path(setting).read_text().strip()
+                finally:
+                    subprocess.run(["umount", setting], check=True)
+                self.assertEqual((result.returncode, result.stdout, result.stderr, value),
+                                 (0, output, "", after))
 
     def test_logrotate_accepts_the_drop_in(self):
         if shutil.which("logrotate") is None:

@@ -259,7 +259,8 @@ def hold_port(port, share=False):
     return holder
 
 
-TRAP_SERVICE_ADVICE = " Stop the Windows SNMP Trap service (net stop SNMPTRAP) or set it to Manual."
+TRAP_SERVICE_ADVICE = (" Stop the Windows SNMP Trap service and keep it from starting again: "
+                       "sc stop SNMPTRAP, then sc config SNMPTRAP start= disabled.")
 
 
 def held_by(port, pid, name):

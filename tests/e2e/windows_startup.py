@@ -2,6 +2,7 @@
 import re
 import subprocess
 import unittest
+from pathlib import Path
 
 import e2e_support as e2e
 
@@ -31,6 +32,26 @@ class WindowsStartup(unittest.TestCase):
         self.assertEqual(self.run_once(), 0)
         self.assertEqual(e2e.read_bytes(program.journal_path), journal)
         self.assertEqual(program.log()[0], "Config loaded.")
+
+    def test_a_mib_file_held_by_another_program_is_named(self):
+        # Another program holds the file open for itself alone (an editor, a virus scanner):
+        # the start-up names it and counts the rest.
+        program = self.program
+        program.mib_dir.mkdir(parents=True)
+        (program.mib_dir / "GOOD-MIB.mib").write_bytes(
+            b"vextralTestRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n")
+        (program.mib_dir / "HELD-MIB.mib").write_bytes(
+            b"vextralTestLeaf OBJECT IDENTIFIER ::= { vextralTestRoot 1 }\n")
+        held = f"C:\\users\\{program.user}\\AppData\\Local\\Vextral\\mibs\\HELD-MIB.mib"
+        holder = program.wine(Path(e2e.ARGS.build_dir) / "tests" / "e2e" / "vextral_file_holder.exe",
+                              held, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.wait, 60)
+        self.addCleanup(holder.stdin.close)
+        self.assertEqual(holder.stdout.readline(), "holding\n")
+        self.assertEqual(self.run_once(), 0)
+        self.assertEqual(program.log()[:3], ["No config.xml found (or empty). Using defaults.",
+                                             f"MIB file could not be read: {held}",
+                                             "MIBs loaded. OID mappings: 1"])
 
     def test_data_folder_below_a_local_app_data_folder_with_non_ascii_name(self):
         # The user's local application-data folder renamed in the registry to a name with Latin

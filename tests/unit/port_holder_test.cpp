@@ -171,7 +171,8 @@ TEST_F(PortHolderLookup, NamesThisProgramAsTheHolderOfItsPort) {
 
 TEST(PortHolderLine, NamesTheProcessAndTellsHowToStopTheTrapService) {
   const std::wstring service =
-      L" Stop the Windows SNMP Trap service (net stop SNMPTRAP) or set it to Manual.";
+      L" Stop the Windows SNMP Trap service and keep it from starting again: sc stop SNMPTRAP, "
+      L"then sc config SNMPTRAP start= disabled.";
   const struct {
     uint16_t port;
     platform::PortHolder holder;

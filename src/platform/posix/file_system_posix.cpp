@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
@@ -112,6 +115,59 @@ bool CanWriteInFolder(const std::wstring& path) {
   // mount and for a process whose rights override the bits.
   return IsDirectory(path) &&
          ::faccessat(AT_FDCWD, PathBytes(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+namespace {
+
+// The system's text for an error number; strerror's texts are ASCII.
+std::wstring ErrorText(int error) {
+  const char* text = std::strerror(error);
+  return std::wstring(text, text + std::strlen(text));
+}
+
+// Why a file of this path cannot be opened with the flags: as OpenRegularFile opens it.
+std::wstring WhyOpenFails(const std::string& path, int flags) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
+    if (!S_ISREG(info.st_mode)) return L"not a regular file";
+  }
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrorText(errno);
+  ::close(fd);
+  return {};
+}
+
+}  // namespace
+
+std::wstring WhyPathFails(const std::wstring& path, PathUse use) {
+  const std::string bytes = PathBytes(path);
+  switch (use) {
+    case PathUse::kList: {
+      const int fd = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return ErrorText(errno);
+      ::close(fd);
+      return {};
+    }
+    case PathUse::kRead:
+      return WhyOpenFails(bytes, O_RDONLY);
+    case PathUse::kAppend:
+      return WhyOpenFails(bytes, O_WRONLY | O_APPEND | O_CREAT);
+    case PathUse::kCreateFolder: {
+      std::error_code error;
+      std::filesystem::create_directories(FsPath(path), error);
+      return error ? ErrorText(error.value()) : std::wstring();
+    }
+    case PathUse::kWriteInFolder:
+      return ::faccessat(AT_FDCWD, bytes.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? std::wstring()
+                                                                                : ErrorText(errno);
+  }
+  return {};
+}
+
+bool IsRootInAnotherUsersFolder(const std::wstring& folder) {
+  struct stat info {};
+  return ::geteuid() == 0 && ::stat(PathBytes(folder).c_str(), &info) == 0 && info.st_uid != 0;
 }
 
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {

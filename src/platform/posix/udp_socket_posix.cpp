@@ -30,13 +30,21 @@ UdpSocket CreateUdpSocket() {
   return fd < 0 ? kInvalidSocket : static_cast<UdpSocket>(fd);
 }
 
-bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, BindFault* fault) {
   if (sharing == PortSharing::kReuseAddress) {
     const int on = 1;
     ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   }
   const sockaddr_in address = ToSockaddr(local);
-  return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    return true;
+  }
+  if (fault != nullptr) {
+    *fault = errno == EADDRINUSE                   ? BindFault::kInUse
+             : (errno == EACCES || errno == EPERM) ? BindFault::kNotAllowed
+                                                   : BindFault::kOther;
+  }
+  return false;
 }
 
 bool DisableMulticastLoopback(UdpSocket socket) {

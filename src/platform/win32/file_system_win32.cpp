@@ -108,6 +108,55 @@ bool CanWriteInFolder(const std::wstring& path) {
   return true;
 }
 
+namespace {
+
+// The system's text for the calling thread's last error, without its closing line end.
+std::wstring LastErrorText() {
+  const DWORD error = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message =
+      length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+// Why CreateFileW fails for the path with this access and disposition; empty when it opens.
+std::wstring WhyOpenFails(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags) {
+  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrorText();
+  CloseHandle(file);
+  return {};
+}
+
+}  // namespace
+
+std::wstring WhyPathFails(const std::wstring& path, PathUse use) {
+  switch (use) {
+    case PathUse::kList:
+      return WhyOpenFails(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    case PathUse::kRead:
+      return WhyOpenFails(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    case PathUse::kAppend:
+      return WhyOpenFails(path, FILE_APPEND_DATA, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    case PathUse::kCreateFolder:
+      if (CreateDirectories(path)) return {};
+      CreateDirectoryW(path.c_str(), nullptr);  // for its error: the parents' is the same
+      return LastErrorText();
+    case PathUse::kWriteInFolder:
+      return CanWriteInFolder(path) ? std::wstring() : LastErrorText();
+  }
+  return {};
+}
+
+bool IsRootInAnotherUsersFolder(const std::wstring&) { return false; }
+
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the current end, whoever
   // else writes. Reading the attributes gives the size to cut back to.

@@ -49,14 +49,22 @@ size_t ReceiveBufferSize(UdpSocket socket) {
   return static_cast<size_t>(size);
 }
 
-bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing) {
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, BindFault* fault) {
   const BOOL on = TRUE;
   // Windows lets an SO_REUSEADDR socket take over a port that another socket holds unless
   // that one asked for exclusive use.
   const int option = sharing == PortSharing::kReuseAddress ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE;
   ::setsockopt(Handle(socket), SOL_SOCKET, option, reinterpret_cast<const char*>(&on), sizeof on);
   const sockaddr_in address = ToSockaddr(local);
-  return ::bind(Handle(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (::bind(Handle(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    return true;
+  }
+  if (fault != nullptr) {
+    // A port held with SO_EXCLUSIVEADDRUSE refuses the bind with WSAEACCES: in use all the same.
+    const int error = WSAGetLastError();
+    *fault = (error == WSAEADDRINUSE || error == WSAEACCES) ? BindFault::kInUse : BindFault::kOther;
+  }
+  return false;
 }
 
 void InterruptUdpSocket(UdpSocket socket) {

@@ -9,9 +9,12 @@
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
+#include "platform/file_system.h"
+#include "platform/port_holder.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
 #include "platform/text_codec.h"
+#include "server/port_holder_report.h"
 #include "server/server.h"
 #include "shell/app_paths.h"
 #include "shell/command_line.h"
@@ -66,11 +69,43 @@ const char* DescribeFault(vx::DataFolderFault fault) {
   return "it is unusable";
 }
 
+// The path that the fault concerns and its use there; null for a fault the system gives no
+// reason for.
+const wchar_t* FaultPath(vx::DataFolderFault fault, const vx::AppPathSet& paths,
+                         vx::platform::PathUse& use) {
+  using vx::platform::PathUse;
+  switch (fault) {
+    case vx::DataFolderFault::cannotCreate:
+      use = PathUse::kCreateFolder;
+      return paths.dataDir.c_str();
+    case vx::DataFolderFault::notWritable:
+      use = PathUse::kWriteInFolder;
+      return paths.dataDir.c_str();
+    case vx::DataFolderFault::journal:
+      use = PathUse::kAppend;
+      return paths.journalPath.c_str();
+    case vx::DataFolderFault::eventLog:
+      use = PathUse::kAppend;
+      return paths.logPath.c_str();
+    case vx::DataFolderFault::none:
+    case vx::DataFolderFault::notAFolder:
+      break;
+  }
+  return nullptr;
+}
+
 // True, having said why, when the data folder cannot hold the program's files.
-bool ReportDataFolderFault(vx::DataFolderFault fault, const std::string& shownDir) {
+bool ReportDataFolderFault(vx::DataFolderFault fault, const std::wstring& dataDir) {
   const char* problem = DescribeFault(fault);
   if (problem == nullptr) return false;
-  std::fprintf(stderr, "vextral: cannot use the data folder %s: %s\n", shownDir.c_str(), problem);
+  std::string message =
+      "vextral: cannot use the data folder " + vx::platform::PathBytes(dataDir) + ": " + problem;
+  const vx::AppPathSet paths = vx::PathsForDataDir(dataDir);
+  vx::platform::PathUse use{};
+  if (const wchar_t* path = FaultPath(fault, paths, use)) {
+    message += vx::platform::ToUtf8(vx::platform::WithReason(L"", path, use));
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
   return true;
 }
 
@@ -92,8 +127,10 @@ void PrintLine(std::wstring_view line) { std::printf("%s\n", vx::platform::ToUtf
 int CheckMibs(const std::wstring& mibDir) {
   const std::optional<vx::UnreadableMibFiles> unreadable = vx::CheckMibFolder(mibDir, PrintLine);
   if (unreadable) return unreadable->empty() ? 0 : 1;
-  std::fprintf(stderr, "vextral: cannot list the MIB folder %s\n",
-               vx::platform::PathBytes(mibDir).c_str());
+  std::fprintf(
+      stderr, "vextral: cannot list the MIB folder %s%s\n", vx::platform::PathBytes(mibDir).c_str(),
+      vx::platform::ToUtf8(vx::platform::WithReason(L"", mibDir, vx::platform::PathUse::kList))
+          .c_str());
   return 1;
 }
 
@@ -120,6 +157,32 @@ int Export(const vx::CommandLine& line, const std::wstring& dataDir) {
   return status;
 }
 
+// Why the server did not start, on stderr, where the service's journal and `systemctl status`
+// show it: the service's own user can neither read log.txt nor see other users' processes.
+void ReportServerNotStarted(const std::string& shownDir) {
+  constexpr uint16_t kTrapPort = 162;
+  switch (vx::TrapBindFault()) {
+    case vx::platform::BindFault::kInUse:
+      std::fputs("vextral: the server did not start: UDP 162 is in use by another program\n",
+                 stderr);
+      if (const auto holder = vx::platform::FindUdpPortHolder(kTrapPort)) {
+        ShowFailure(vx::PortHolderMessage(kTrapPort, *holder));
+      }
+      std::fputs("vextral: ss -ulpn 'sport = :162' shows which\n", stderr);
+      return;
+    case vx::platform::BindFault::kNotAllowed:
+      std::fputs(
+          "vextral: the server did not start: UDP 162 is not allowed to this user (a port "
+          "below 1024 needs root or CAP_NET_BIND_SERVICE)\n",
+          stderr);
+      return;
+    case vx::platform::BindFault::kNone:
+    case vx::platform::BindFault::kOther:
+      break;
+  }
+  std::fprintf(stderr, "vextral: the server did not start (see log.txt in %s)\n", shownDir.c_str());
+}
+
 // The trap receiver, until a stop signal.
 int Receive(const std::wstring& dataDir) {
   // Before any thread exists, so that only the wait below receives the stop signals.
@@ -127,7 +190,17 @@ int Receive(const std::wstring& dataDir) {
 
   // The folder's own bytes, as the environment or the command line gave them.
   const std::string shownDir = vx::platform::PathBytes(dataDir);
-  if (ReportDataFolderFault(vx::PrepareDataFolder(dataDir), shownDir)) return 1;
+  // Root would take the folder from its owner (the service's own user): the files it made
+  // there would be root's, and the owner's next start could not open them.
+  if (vx::platform::IsRootInAnotherUsersFolder(dataDir)) {
+    std::fprintf(stderr,
+                 "vextral: not receiving as root in the data folder %s, which belongs to another "
+                 "user: its files would become root's. Run it as that user (for the service: "
+                 "systemctl start vextral); --check-mibs and --export are fine as root.\n",
+                 shownDir.c_str());
+    return 1;
+  }
+  if (ReportDataFolderFault(vx::PrepareDataFolder(dataDir), dataDir)) return 1;
   switch (vx::platform::AcquireInstanceGuard(dataDir)) {
     case vx::platform::InstanceGuard::acquired:
       break;
@@ -141,15 +214,14 @@ int Receive(const std::wstring& dataDir) {
       return 1;
   }
 
-  if (ReportDataFolderFault(vx::InitAppPathsAt(dataDir), shownDir)) return 1;
+  if (ReportDataFolderFault(vx::InitAppPathsAt(dataDir), dataDir)) return 1;
   vx::SetFailureNotice(ShowFailure);
   if (!vx::StartProgramCore()) return 0;
   vx::StartServer();
   // With no window there is no button to retry with: end with a status of its own, which a
   // service manager answers by starting again later (the port may be free by then).
   if (!vx::running.load()) {
-    std::fprintf(stderr, "vextral: the server did not start (see log.txt in %s)\n",
-                 shownDir.c_str());
+    ReportServerNotStarted(shownDir);
     vx::StopProgramCore();
     return kExitServerNotStarted;
   }
@@ -159,7 +231,9 @@ int Receive(const std::wstring& dataDir) {
   vx::platform::WaitForStopSignal();
 
   vx::StopServer();
-  vx::SaveConfig();
+  // Nothing changes the settings while it runs, so an administrator's edit of config.xml made
+  // meanwhile is what the next start reads; only a missing file is made, with the defaults.
+  if (!vx::platform::PathExists(vx::AppPaths.configPath)) vx::SaveConfig();
   vx::StopProgramCore();
   ReportDropsAtExit();
   return 0;
