@@ -23,18 +23,27 @@ std::wstring eventLogPath;
 std::atomic<FailureNotice> failureNotice{nullptr};
 std::atomic<EventSink> eventSink{nullptr};
 
-// A file's writes fail in runs (a full disk, a folder in its place); each run is told once.
+// A file's writes fail in runs (a full disk, a folder in its place); each run is told once,
+// and the journal's end too, with the count of what it lost.
 struct FailureRun {
   std::atomic<bool> failing{false};
+  std::atomic<uint64_t> failed{0};  // writes that failed in the current run
 
-  // True for the first failure of a run; a success ends the run.
-  bool Starts(bool written) {
+  // What one write's result changes: a failure may start a run, a success may end one.
+  struct Change {
+    bool starts = false;
+    uint64_t endedAfter = 0;  // the failed writes of the run a success ended; 0 for none
+  };
+
+  Change Note(bool written) {
     if (written) {
-      failing.store(false, std::memory_order_relaxed);
-      return false;
+      if (!failing.exchange(false, std::memory_order_relaxed)) return {};
+      return {false, failed.exchange(0, std::memory_order_relaxed)};
     }
-    return !failing.exchange(true, std::memory_order_relaxed);
+    failed.fetch_add(1, std::memory_order_relaxed);
+    return {!failing.exchange(true, std::memory_order_relaxed), 0};
   }
+  bool Starts(bool written) { return Note(written).starts; }
 };
 
 FailureRun journalRun;
@@ -42,6 +51,13 @@ FailureRun eventLogRun;
 
 void Notify(std::wstring_view message) {
   if (const FailureNotice notice = failureNotice.load()) notice(message);
+}
+
+std::wstring JournalResumedMessage(uint64_t lost) {
+  std::wstring message = L"Journal writing resumed; ";
+  AppendUnsignedDecimal(lost, message);
+  message += L" entries could not be written.";
+  return message;
 }
 
 // Text as AppendLine stores it: the write rule, and CR LF after a text that does not end in LF.
@@ -113,7 +129,13 @@ void LogEvent(std::wstring_view message) {
 }
 
 void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry) {
-  if (!journalRun.Starts(AppendLine(journalPath, entry))) return;
+  const FailureRun::Change change = journalRun.Note(AppendLine(journalPath, entry));
+  if (change.endedAfter != 0) {
+    const std::wstring resumed = JournalResumedMessage(change.endedAfter);
+    LogEvent(resumed);
+    Notify(resumed);
+  }
+  if (!change.starts) return;
   LogEvent(kJournalFailed);
   Notify(kJournalFailed);
 }
@@ -157,12 +179,21 @@ void AppendEventLines(AppendBatch& lines) {
 }
 
 void NoteJournalEntryResult(bool stored, AppendBatch& lines, std::wstring_view timestamp) {
-  if (!journalRun.Starts(stored)) return;
+  const FailureRun::Change change = journalRun.Note(stored);
+  if (change.endedAfter != 0) {
+    const std::wstring resumed = JournalResumedMessage(change.endedAfter);
+    AddEventLine(lines, timestamp, {resumed});
+    Notify(resumed);
+  }
+  if (!change.starts) return;
   AddEventLine(lines, timestamp, {kJournalFailed});
   Notify(kJournalFailed);
 }
 
-bool CreateTextFileIfMissing(const std::wstring& path) { return AppendBytes(path, {}); }
+platform::OpenFailure CreateTextFileIfMissing(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(FileLock);
+  return platform::CreateFileForAppending(path);
+}
 
 void SetFailureNotice(FailureNotice notice) { failureNotice.store(notice); }
 

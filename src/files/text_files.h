@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace vx {
 
 // "YYYY-MM-DD hh:mm:ss.mmm" of the local time: always kTimestampLength characters.
@@ -30,11 +32,12 @@ void LogEvent(std::wstring_view message);
 using EventSink = void (*)(std::wstring_view message);
 void SetEventSink(EventSink sink);
 // One entry appended to the journal at journalPath. The first failure after a success (or
-// since the start) is reported once, through LogEvent and the failure notice.
+// since the start) is reported once, through LogEvent and the failure notice; the success that
+// ends such a run says how many entries the run lost ("Journal writing resumed; ...").
 void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry);
 // Opens the file for appending and writes nothing: created when missing, kept as it is
-// otherwise. False when it cannot be opened so.
-bool CreateTextFileIfMissing(const std::wstring& path);
+// otherwise. Says why when it cannot be opened so.
+platform::OpenFailure CreateTextFileIfMissing(const std::wstring& path);
 std::wstring ReadTextFile(const std::wstring& path);
 std::wstring ReadFileTail(const std::wstring& path, uint64_t offset);
 // At most length of the file's bytes from offset, as stored, in out (its storage reused); false
@@ -69,7 +72,8 @@ void AppendBatchTo(const std::wstring& path, AppendBatch& batch);
 void AppendEventLines(AppendBatch& lines);
 // The result of one journal entry of an appended batch, taken in entry order: a failure that
 // starts a run adds the journal's failure line to lines, stamped with timestamp, where the
-// entry's own lines go, and is told through the failure notice (see AppendJournalEntry).
+// entry's own lines go, and is told through the failure notice; a success that ends a run adds
+// the resumed line there (see AppendJournalEntry).
 void NoteJournalEntryResult(bool stored, AppendBatch& lines, std::wstring_view timestamp);
 
 // Where a program with a console also shows the failures that the event log may be unable to

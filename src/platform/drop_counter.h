@@ -19,11 +19,17 @@ enum class DropScope {
 struct DropReading {
   bool known = false;  // false when the system refused to say
   uint32_t count = 0;
+  // Linux counts a datagram refused for a bad UDP checksum among the socket's drops as well:
+  // the namespace's count of those (UdpInCsumErrors), so that they are not told as a full
+  // queue. The same kind of counter; unknown on Windows.
+  bool checksumErrorsKnown = false;
+  uint32_t checksumErrors = 0;
 };
 
 // The scope of ReadDropCount on this system.
 DropScope DropCountScope();
-// Linux: the socket's own drop count (SO_MEMINFO, SK_MEMINFO_DROPS); Windows: the system's UDP
+// Linux: the socket's own drop count (SO_MEMINFO, SK_MEMINFO_DROPS) and the checksum errors of
+// /proc/net/snmp; Windows: the system's UDP
 // receive errors (GetUdpStatistics, dwInErrors), for which the socket is not needed.
 DropReading ReadDropCount(UdpSocket socket);
 

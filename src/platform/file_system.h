@@ -43,6 +43,13 @@ bool ForEachFolderEntry(const std::wstring& folder, const EntryVisit& visit);
 // also when it was gone already.
 bool RemoveFile(const std::wstring& path);
 
+// Why a file could not be opened for appending: kPassing for a condition that may pass by
+// itself (a full disk, a quota, an I/O error, a resource busy for now), kLasting for any
+// other (no permission, a folder or a device in its place ...).
+enum class OpenFailure { kNone, kPassing, kLasting };
+// Opens the file for appending, creating it when missing, and closes it again unchanged.
+OpenFailure CreateFileForAppending(const std::wstring& path);
+
 // Appends at the end of the file, creating it when missing; an empty write still creates it.
 // Whole or not at all: after a failed or short write the file is cut back to its size before.
 bool AppendToFile(const std::wstring& path, std::string_view bytes);

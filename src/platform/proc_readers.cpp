@@ -100,4 +100,25 @@ std::string ProcessNameFrom(std::string_view comm, std::string_view exeLink) {
   return std::string(comm);
 }
 
+std::optional<uint32_t> UdpCounterOf(std::string_view snmp, std::string_view name) {
+  std::vector<std::string_view> names;
+  for (size_t start = 0; start < snmp.size();) {
+    const size_t end = std::min(snmp.find('\n', start), snmp.size());
+    const std::vector<std::string_view> fields = Fields(snmp.substr(start, end - start));
+    start = end + 1;
+    if (fields.empty() || fields[0] != "Udp:") continue;
+    if (names.empty()) {
+      names = fields;
+      continue;
+    }
+    const auto at = std::find(names.begin(), names.end(), name);
+    const auto index = static_cast<size_t>(at - names.begin());
+    if (at == names.end() || index >= fields.size()) return {};
+    const std::optional<uint64_t> value = WholeNumber<uint64_t>(fields[index], 10);
+    if (!value) return {};
+    return static_cast<uint32_t>(*value);
+  }
+  return {};
+}
+
 }  // namespace vx::platform

@@ -19,5 +19,8 @@ std::optional<uint64_t> SocketInodeOfLink(std::string_view link);
 // (either may be empty when unreadable): comm, which the system cuts to 15 bytes, unless the
 // exe link's file name is the same name uncut.
 std::string ProcessNameFrom(std::string_view comm, std::string_view exeLink);
+// A counter of the "Udp:" rows of a /proc/net/snmp text (a row of names, then a row of values),
+// taken modulo 2^32 as the drop counters are; empty when the text holds no such counter.
+std::optional<uint32_t> UdpCounterOf(std::string_view snmp, std::string_view name);
 
 }  // namespace vx::platform

@@ -43,6 +43,11 @@ ReceiveResult ReceiveDatagramBatch(UdpSocket socket, DatagramBatch& batch) {
   return first;
 }
 
+void TakeQueuedDatagramBatch(UdpSocket socket, DatagramBatch& batch) {
+  batch.datagrams.clear();
+  if (socket != kInvalidSocket) TakeQueuedDatagrams(socket, batch);
+}
+
 void CloseUdpSocket(UdpSocket socket) {
   InterruptUdpSocket(socket);
   ReleaseUdpSocket(socket);

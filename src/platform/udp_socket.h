@@ -54,6 +54,12 @@ void InterruptUdpSocket(UdpSocket socket);
 void ReleaseUdpSocket(UdpSocket socket);
 // Both steps at once, for a socket that no other thread uses.
 void CloseUdpSocket(UdpSocket socket);
+// Wakes a receive blocked on the socket without losing what is queued, so that the receiver
+// can still take it (TakeQueuedDatagramBatch) before the socket is ended. Linux: the socket is
+// shut down for reading, which wakes the call and leaves the queue readable. Windows, where
+// only closing wakes the call and closing drops the queue: a datagram of no bytes from a
+// loopback socket of this process, which the receives recognise and pass over.
+void WakeUdpReceiver(UdpSocket socket);
 // Keeps multicast datagrams that this host sends from being delivered to its own sockets:
 // IP_MULTICAST_LOOP set to 0. Linux applies the option to what the socket sends, Winsock to
 // what it receives, so a socket that sends and one that receives both set it. False when the
@@ -115,6 +121,10 @@ DatagramBatch MakeDatagramBatch(size_t capacity, size_t slotSize);
 // dropped; any other failure after the first datagram ends the batch and is left to the next
 // receive.
 ReceiveResult ReceiveDatagramBatch(UdpSocket socket, DatagramBatch& batch);
+
+// Takes into the emptied batch, without waiting, what the socket holds already, until the
+// batch is full or nothing more waits; the batch may stay empty.
+void TakeQueuedDatagramBatch(UdpSocket socket, DatagramBatch& batch);
 
 // Sends one datagram (length 0 allowed); false when the send reports an error.
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to);

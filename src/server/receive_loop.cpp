@@ -11,8 +11,8 @@ void RunReceiveLoop(const std::atomic<platform::UdpSocket>& socket, platform::Da
   while (KeepRunning(run)) {
     const platform::ReceiveResult result = platform::ReceiveDatagramBatch(socket.load(), batch);
     if (result.status == ReceiveStatus::kDatagram) {
-      // An empty result after the stop began is the wake-up of the stop, not a datagram.
-      if (result.length == 0 && !KeepRunning(run)) break;
+      // Even after the stop began: the stop's wake-up is kStopped, so this is a datagram,
+      // taken out of the queue, that must not be lost.
       handle(batch);
       continue;
     }

@@ -44,6 +44,11 @@ std::optional<platform::DropReading> ReadDropsUnlessStopping();
 void TakeStopDropReading();
 platform::DropReading StopDropReading();
 
+// At the stop the trap receiver handles what is queued already for at most kStopDrainMs, then
+// counts what it leaves for at most kStopCountMs; the stop waits for that.
+inline constexpr unsigned kStopDrainMs = 2000;
+inline constexpr unsigned kStopCountMs = 500;
+
 // The most datagrams the trap receiver takes and handles together.
 inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 
@@ -52,11 +57,16 @@ inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 void TrapReceiver(unsigned run, platform::DropReading dropsAtStart);
 void AgentPortListener(unsigned run);
 
-// Relays one received datagram, unchanged, to the forwarding target when forwarding is on.
-// settings is the caller's copy of the forwarding settings, refreshed by every call (its storage
-// is reused); what the forwarder has to say is added to log, stamped with timestamp.
-void ForwardTrap(const uint8_t* data, size_t length, ForwardingTarget& settings, AppendBatch& log,
-                 std::wstring_view timestamp);
+// Where one received datagram is to be relayed, unchanged: nothing when forwarding is off, the
+// address is not dotted IPv4 or the destination would loop (which the forwarder then says, in
+// log, stamped with timestamp). settings is the caller's copy of the forwarding settings,
+// refreshed by every call (its storage is reused).
+std::optional<platform::Ipv4Endpoint> ForwardingDestination(ForwardingTarget& settings,
+                                                            AppendBatch& log,
+                                                            std::wstring_view timestamp);
+// Sends the datagram there; a send error is added to log, stamped with timestamp.
+void SendForwardedTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint destination,
+                       AppendBatch& log, std::wstring_view timestamp);
 // Forgets what the forwarder has reported, then writes the loop warning once if the current
 // settings forward to this host's own trap port. Called by every server start.
 void CheckForwardingAtStart();

@@ -155,11 +155,14 @@ void StopServer() {
   TakeStopDropReading();
   running.store(false);
 
-  const UdpSocket closing[] = {InterruptServerSocket(trapSocket),
-                               InterruptServerSocket(agentSocket),
+  // The trap socket stays open while its receiver handles what is queued already (the
+  // system would drop all of it with the socket): it is only woken, and closed once the
+  // receiver is done or has overrun its time.
+  platform::WakeUdpReceiver(trapSocket.load());
+  const UdpSocket agent = InterruptServerSocket(agentSocket);
+  platform::WaitForWorkerThread(trapThread, kStopDrainMs + kStopCountMs + kThreadJoinTimeoutMs);
+  const UdpSocket closing[] = {InterruptServerSocket(trapSocket), agent,
                                InterruptServerSocket(forwardSocket)};
-
-  platform::WaitForWorkerThread(trapThread, kThreadJoinTimeoutMs);
   platform::WaitForWorkerThread(agentThread, kThreadJoinTimeoutMs);
   for (const UdpSocket socket : closing) platform::ReleaseUdpSocket(socket);
 

@@ -13,6 +13,9 @@ void SetTrapReceiveBufferForTest(size_t bytes);
 // The clock by which the trap receiver decides that a minute has passed since it last read the
 // drop count (milliseconds, like TickCount64); null restores the real one.
 void SetDropClockForTest(uint64_t (*now)());
+// How long the stop lets the trap receiver handle what is queued before it counts the rest as
+// discarded (0: counts at once); kStopDrainMs restores the program's own.
+void SetStopDrainLimitForTest(unsigned milliseconds);
 // How many datagrams the trap receiver has handled to the end (journal, log line and the
 // forwarding attempt) since the process started: lets a test change the settings only once
 // the datagrams before the change are done with.
@@ -22,7 +25,7 @@ uint64_t HandledTrapBatchCountForTest();
 
 // Holds the trap receiver where it has begun handling `datagramsBegun` datagrams since its
 // server start: before its next receive (0: before the first), or between two datagrams of a
-// batch, where it looks at `running`. It waits there until the hold is moved or lifted, or the
+// batch. It waits there until the hold is moved or lifted, or the
 // server stops. So a test can queue a burst that the receiver then takes in batches, or begin a
 // stop in the middle of a batch. kNoTrapReceiverHold lifts the hold.
 inline constexpr size_t kNoTrapReceiverHold = SIZE_MAX;

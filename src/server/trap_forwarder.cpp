@@ -1,5 +1,6 @@
 // Relays every received trap, byte for byte, to the configured address and port.
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "config/forwarding_settings.h"
@@ -73,23 +74,27 @@ bool DestinationOf(const ForwardingTarget& target, Ipv4Endpoint& destination) {
 
 }  // namespace
 
-void ForwardTrap(const uint8_t* data, size_t length, ForwardingTarget& settings, AppendBatch& log,
-                 std::wstring_view timestamp) {
-  const platform::UdpSocket socket = forwardSocket.load();
-  Ipv4Endpoint destination;
-  if (!forwardingEnabled.load() || socket == platform::kInvalidSocket) {
+std::optional<Ipv4Endpoint> ForwardingDestination(ForwardingTarget& settings, AppendBatch& log,
+                                                  std::wstring_view timestamp) {
+  if (!forwardingEnabled.load() || forwardSocket.load() == platform::kInvalidSocket) {
     NoteNotForwarding();
-    return;
+    return std::nullopt;
   }
   CopyForwardingTarget(settings);
+  Ipv4Endpoint destination;
   if (!DestinationOf(settings, destination)) {
     NoteNotForwarding();
-    return;
+    return std::nullopt;
   }
   const LoopCheck loop = CheckLoopingDestination(destination);
   if (loop.report) AddEventLine(log, timestamp, {LoopSkippedMessage(destination)});
-  if (loop.loops) return;
-  if (!platform::SendDatagram(socket, data, length, destination)) {
+  if (loop.loops) return std::nullopt;
+  return destination;
+}
+
+void SendForwardedTrap(const uint8_t* data, size_t length, Ipv4Endpoint destination,
+                       AppendBatch& log, std::wstring_view timestamp) {
+  if (!platform::SendDatagram(forwardSocket.load(), data, length, destination)) {
     AddEventLine(log, timestamp, {L"Forwarding failed (sendto error)."});
   }
 }

@@ -4,12 +4,17 @@
 // waiting whatever else is there already, up to kTrapBatchSize (a lone trap is thus handled at
 // once). A batch costs one open-append-close of SNMP.txt and one of log.txt, not two per
 // datagram, and leaves the files as handling its datagrams one at a time would: the entries in
-// arrival order, each stamped with the moment its handling began; then the datagrams forwarded
-// in that order; then the event-log lines, each datagram's "Trap received" line followed by
-// whatever its journal entry, its kind (an inform) and its forwarding had to say.
+// arrival order, each stamped with the moment its handling began; then the event-log lines,
+// each datagram's "Trap received" line followed by whatever its journal entry, its kind (an
+// inform) and its forwarding destination (a loop) had to say; only then, with both on disk,
+// the datagrams forwarded in that order, and what only the sending could tell (a send error)
+// appended after them.
+//
+// At the stop it first handles what is queued already, for a bounded time, and counts what it
+// had to leave (see DrainAtStop).
 //
 // Now and then (see drop_watch.h) it also asks the system how many traps were dropped before
-// they reached the socket, and says so when there were any: the batch's last line.
+// they reached the socket, and says so when there were any.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -40,6 +45,9 @@ std::atomic<uint64_t> handledBatches{0};
 
 // Every UDP payload over IPv4 fits.
 constexpr size_t kTrapBufferSize = 65535;
+
+// How long the stop lets the receiver handle what is queued; a test may shorten it.
+std::atomic<unsigned> stopDrainMs{kStopDrainMs};
 
 // Where a test holds the receiver (a count of datagrams begun in the run), if anywhere.
 std::atomic<size_t> holdAt{kNoTrapReceiverHold};
@@ -73,8 +81,10 @@ struct TrapScratch {
   std::wstring entry;
   std::wstring labels;
   std::vector<DatagramLabel> labelSpans;
+  std::vector<std::optional<platform::Ipv4Endpoint>> destinations;
   AppendBatch journal;
   AppendBatch log;
+  AppendBatch sendLog;  // what only the sending could tell, appended after the sends
   std::wstring source;
   ForwardingTarget forwarding;
   InformSenders informSenders;  // of this run
@@ -100,16 +110,12 @@ void HoldIfAskedForTest(size_t begun, unsigned run) {
 }
 
 // Composes the journal entries of the batch in arrival order and returns how many datagrams
-// were begun: all of them, unless the stop began meanwhile. Between two datagrams, where a
-// receiver of one datagram at a time looks at `running` again, a stop ends the batch; the
-// datagrams begun are handled to the end.
+// were begun: all of them. A stop that begins meanwhile does not end the batch: its datagrams
+// have left the socket's queue and would be lost without a trace.
 size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t& begun,
                       TrapScratch& scratch) {
   for (size_t i = 0; i < batch.datagrams.size(); ++i) {
-    if (i > 0) {
-      HoldIfAskedForTest(begun, run);
-      if (!KeepRunning(run)) return i;
-    }
+    if (i > 0) HoldIfAskedForTest(begun, run);
     ++begun;
     const platform::BatchedDatagram& datagram = batch.datagrams[i];
     // The entry's time is the moment its handling began, before decoding.
@@ -161,12 +167,14 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
   ClearAppendBatch(scratch.journal);
   ClearAppendBatch(scratch.log);
 
+  scratch.destinations.clear();
+  ClearAppendBatch(scratch.sendLog);
+
   const size_t count = ComposeEntries(batch, run, begun, scratch);
   RecordLastTrap(batch.datagrams[count - 1], SenderOf(scratch, count - 1), scratch);
   AppendBatchTo(journalPath, scratch.journal);
 
   for (size_t i = 0; i < count; ++i) {
-    const platform::BatchedDatagram& datagram = batch.datagrams[i];
     const std::wstring_view timestamp = TimestampOf(scratch, i);
     NoteJournalEntryResult(scratch.journal.stored[i] != 0, scratch.log, timestamp);
     AddEventLine(scratch.log, timestamp, {L"Trap received (", SenderOf(scratch, i), L")."});
@@ -175,8 +183,9 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
                    {L"Inform from ", SenderOf(scratch, i),
                     L" is not acknowledged; the sender will repeat it."});
     }
-    // Forwarded whether or not it was decoded, and after its journal entry is on disk.
-    ForwardTrap(datagram.data, datagram.length, scratch.forwarding, scratch.log, timestamp);
+    // Decided before any send, so that a loop warning stands where one at a time puts it.
+    scratch.destinations.push_back(
+        ForwardingDestination(scratch.forwarding, scratch.log, timestamp));
   }
   const uint64_t now = DropClockNow();
   // A receiver that outlived its run's stop reads nothing: the socket may be the next run's.
@@ -191,8 +200,46 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
     }
   }
   AppendEventLines(scratch.log);
+
+  // Forwarded whether or not it was decoded, once its journal entry and its line are on disk.
+  for (size_t i = 0; i < count; ++i) {
+    if (!scratch.destinations[i]) continue;
+    const platform::BatchedDatagram& datagram = batch.datagrams[i];
+    SendForwardedTrap(datagram.data, datagram.length, *scratch.destinations[i], scratch.sendLog,
+                      TimestampOf(scratch, i));
+  }
+  if (!scratch.sendLog.ends.empty()) AppendEventLines(scratch.sendLog);
   handledTraps.fetch_add(count, std::memory_order_release);
   handledBatches.fetch_add(1, std::memory_order_release);
+}
+
+// Whether the stop's socket is still this run's: a receiver that outlived its stop must not
+// take from the socket of a later start.
+platform::UdpSocket SocketOfRun(unsigned run) {
+  const platform::UdpSocket socket = trapSocket.load();
+  return serverRun.load() == run ? socket : platform::kInvalidSocket;
+}
+
+// The stop woke the receiver with the socket still open: it handles what is queued already,
+// without waiting for more, for at most stopDrainMs, then takes out and counts, unhandled, what
+// is still there (for at most kStopCountMs, as a storm may go on), which is the number it
+// returns. Counting what it takes out is exact on every system: FIONREAD and the queue's byte
+// count tell bytes, not datagrams.
+uint64_t DrainAtStop(platform::DatagramBatch& batch, unsigned run, size_t& begun,
+                     TrapScratch& scratch) {
+  const uint64_t start = platform::TickCount64();
+  while (platform::TickCount64() - start < stopDrainMs.load()) {
+    platform::TakeQueuedDatagramBatch(SocketOfRun(run), batch);
+    if (batch.datagrams.empty()) return 0;
+    HandleBatch(batch, run, begun, scratch);
+  }
+  const uint64_t countStart = platform::TickCount64();
+  uint64_t discarded = 0;
+  do {
+    platform::TakeQueuedDatagramBatch(SocketOfRun(run), batch);
+    discarded += batch.datagrams.size();
+  } while (!batch.datagrams.empty() && platform::TickCount64() - countStart < kStopCountMs);
+  return discarded;
 }
 
 }  // namespace
@@ -214,6 +261,8 @@ std::optional<uint64_t> DroppedTrapsWhileRunning() {
 
 void SetDropClockForTest(uint64_t (*now)()) { dropClock.store(now); }
 
+void SetStopDrainLimitForTest(unsigned milliseconds) { stopDrainMs.store(milliseconds); }
+
 void TrapReceiver(unsigned run, platform::DropReading dropsAtStart) {
   LogEvent(L"Trap thread started (UDP 162).");
   {
@@ -231,10 +280,17 @@ void TrapReceiver(unsigned run, platform::DropReading dropsAtStart) {
       HoldIfAskedForTest(begun, run);
     });
 
+    const uint64_t discarded = DrainAtStop(batch, run, begun, scratch);
+
     // The stop's reading, taken by StopServer while the socket was surely open: told after
-    // the datagrams begun before the stop, as the thread's last word but one.
+    // the datagrams handled before the socket closes, as the thread's last words.
     const uint64_t dropped = TakeDropReading(scratch.drops, StopDropReading(), DropClockNow());
     if (dropped != 0) LogEvent(DropMessage(platform::DropCountScope(), dropped));
+    if (discarded != 0) {
+      std::wstring message = L"Stopping discarded ";
+      AppendUnsignedDecimal(discarded, message);
+      LogEvent(message + L" traps still queued on UDP 162.");
+    }
   }
   LogEvent(L"Trap thread stopped.");
 }

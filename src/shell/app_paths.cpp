@@ -33,6 +33,10 @@ DataFolderFault PrepareDataFolder(const std::wstring& dataDir) {
   return DataFolderFault::none;
 }
 
+bool FaultMayPass(DataFolderFault fault) {
+  return fault == DataFolderFault::journalNow || fault == DataFolderFault::eventLogNow;
+}
+
 void InitAppPaths() { InitAppPathsAt(DefaultDataDir()); }
 
 DataFolderFault InitAppPathsAt(const std::wstring& dataDir) {
@@ -44,10 +48,18 @@ DataFolderFault InitAppPathsAt(const std::wstring& dataDir) {
   SetJournalPath(AppPaths.journalPath);
   if (!platform::PathExists(AppPaths.dataDir)) platform::CreateDirectories(AppPaths.dataDir);
   if (!platform::PathExists(AppPaths.mibDir)) platform::CreateDirectories(AppPaths.mibDir);
-  const bool journal = CreateTextFileIfMissing(AppPaths.journalPath);
-  const bool eventLog = CreateTextFileIfMissing(AppPaths.logPath);
-  if (!journal) return DataFolderFault::journal;
-  return eventLog ? DataFolderFault::none : DataFolderFault::eventLog;
+  using platform::OpenFailure;
+  const OpenFailure journal = CreateTextFileIfMissing(AppPaths.journalPath);
+  const OpenFailure eventLog = CreateTextFileIfMissing(AppPaths.logPath);
+  if (journal != OpenFailure::kNone) {
+    return journal == OpenFailure::kPassing ? DataFolderFault::journalNow
+                                            : DataFolderFault::journal;
+  }
+  if (eventLog != OpenFailure::kNone) {
+    return eventLog == OpenFailure::kPassing ? DataFolderFault::eventLogNow
+                                             : DataFolderFault::eventLog;
+  }
+  return DataFolderFault::none;
 }
 
 }  // namespace vx

@@ -22,7 +22,11 @@ enum class DataFolderFault {
   notWritable,   // a folder, but no file can be made in it
   journal,       // SNMP.txt does not open for appending
   eventLog,      // log.txt does not open for appending
+  journalNow,    // SNMP.txt does not open for a reason that may pass (a full disk ...)
+  eventLogNow,   // log.txt likewise
 };
+// Whether the fault is of the kind that may pass by itself, so that trying again later helps.
+bool FaultMayPass(DataFolderFault fault);
 
 // The paths below a given data folder, without touching the disk.
 AppPathSet PathsForDataDir(const std::wstring& dataDir);

@@ -7,6 +7,8 @@
 
 namespace vx::ui {
 
+// The UI font at the system DPI, held by the entry for the whole run (ui/ui_font.h); each window
+// sets the one of its own DPI.
 extern HFONT uiFont;
 extern HBRUSH backgroundBrush;
 extern HWND mainWindow;

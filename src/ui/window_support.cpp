@@ -1,6 +1,7 @@
 #include "ui/window_support.h"
 
 #include "ui/ui_globals.h"
+#include "ui/window_layout.h"
 
 namespace vx::ui {
 namespace {
@@ -12,6 +13,13 @@ LRESULT PaintControlWhite(WPARAM deviceContext) {
   SetBkColor(dc, RGB(255, 255, 255));
   SetTextColor(dc, RGB(0, 0, 0));
   return reinterpret_cast<LRESULT>(backgroundBrush);
+}
+
+// The new DPI is the same across and down; the suggested rectangle is the system's.
+LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+  const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+  if (suggested != nullptr) ChangeLayoutDpi(window, LOWORD(wParam), *suggested);
+  return 0;
 }
 
 // A hidden pop-up owned by the main window, placed by the system.
@@ -39,21 +47,11 @@ void RegisterWindowClass(const wchar_t* className, WNDPROC windowProc) {
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text,
                         DWORD extraStyle, DWORD extendedStyle, int x, int y, int width, int height,
                         int controlId) {
-  return CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | extraStyle, x, y,
-                         width, height, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
-                         GetModuleHandleW(nullptr), nullptr);
+  return CreateScaledChild(parent, className, text, extraStyle, extendedStyle,
+                           {x, y, width, height}, controlId);
 }
 
-void ApplyUiFont(HWND window) {
-  if (uiFont == nullptr) return;
-  const auto font = reinterpret_cast<WPARAM>(uiFont);
-  SendMessageW(window, WM_SETFONT, font, TRUE);
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    SendMessageW(child, WM_SETFONT, font, TRUE);
-  }
-}
+void ApplyUiFont(HWND window) { SetLayoutFont(window); }
 
 LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   switch (message) {
@@ -63,6 +61,11 @@ LRESULT HandleCommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_DPICHANGED:
+      return OnDpiChanged(window, wParam, lParam);
+    case WM_NCDESTROY:
+      EndWindowLayout(window);
+      return DefWindowProcW(window, message, wParam, lParam);
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -78,6 +81,7 @@ void OpenToolWindow(HWND& window, const ToolWindowKind& kind,
   RegisterWindowClass(kind.className, kind.windowProc);
   window = CreateToolWindow(kind);
   if (window == nullptr) return;
+  BeginWindowLayout(window, {kind.width, kind.height});
   createChildren(window);
   ApplyUiFont(window);
   fill(window);

@@ -57,11 +57,12 @@ def main():
     unittest.main(argv=argv, verbosity=2)
 
 
-def mount_tmpfs(test, folder, size="1m"):
-    """A tmpfs of the given size on the folder (made when missing), until the test ends."""
+def mount_tmpfs(test, folder, size="1m", inodes=None):
+    """A tmpfs of the given size (and number of files) on the folder (made when missing),
+    until the test ends."""
     Path(folder).mkdir(parents=True, exist_ok=True)
-    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
-                   check=True)
+    options = f"size={size}" + (f",nr_inodes={inodes}" if inodes else "")
+    subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(folder)], check=True)
     test.addCleanup(subprocess.run, ["umount", "-l", str(folder)])
 
 

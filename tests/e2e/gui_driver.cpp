@@ -3,6 +3,11 @@
 // dialog and message boxes.
 // One command per line on stdin, fields separated by tabs; one answer line per command on
 // stdout. Texts travel as UTF-8 with backslash escapes for \, CR, LF and tab.
+// The DPI calls of Windows 10, which the build's Windows 7 target leaves out; Wine has them.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#undef WINVER
+#define WINVER 0x0A00
 #include <windows.h>
 
 #include <cctype>
@@ -242,6 +247,21 @@ std::string Answer(const std::vector<std::string>& f) {
     EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&request));
     return std::to_string(request.count);
   }
+  if (command == "fontheight") {
+    // The cell height of the program's UI font (Segoe UI, or what stands in for it) at the
+    // given character height: what its edit controls and list boxes space their lines by.
+    const HFONT font = CreateFontW(std::atoi(arg(1).c_str()), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return std::to_string(metrics.tmHeight);
+  }
   if (command == "foreground") {
     const HWND window = GetForegroundWindow();
     return window == nullptr ? "" : Escape(Narrow(ClassOf(window)));
@@ -287,6 +307,35 @@ std::string Answer(const std::vector<std::string>& f) {
     }
     return out;
   }
+  if (command == "dpi") {  // the window's DPI and DPI awareness, as the system reports them
+    const auto awareness = GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(top));
+    return std::to_string(GetDpiForWindow(top)) + " " + std::to_string(static_cast<int>(awareness));
+  }
+  if (command == "dpichanged") {
+    // WM_DPICHANGED as Windows sends it: the new DPI in both halves of wParam, lParam the
+    // suggested outer rectangle in the receiver's memory.
+    const UINT dpi = static_cast<UINT>(std::atoi(arg(2).c_str()));
+    const RECT suggested{std::atoi(arg(3).c_str()), std::atoi(arg(4).c_str()),
+                         std::atoi(arg(5).c_str()), std::atoi(arg(6).c_str())};
+    DWORD processId = 0;
+    GetWindowThreadProcessId(top, &processId);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) return "error cannot open the process";
+    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+    std::string out = "error cannot write the rectangle";
+    if (remote != nullptr &&
+        WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr)) {
+      DWORD_PTR result = 0;
+      out = SendMessageTimeoutW(top, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 20000, &result)
+                ? "ok"
+                : "error WM_DPICHANGED timed out";
+    }
+    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return out;
+  }
   if (command == "visible") return IsWindowVisible(top) ? "1" : "0";
   if (command == "caption") return Escape(Narrow(WindowText(top)));
   if (command == "rect") {
@@ -328,6 +377,11 @@ std::string Answer(const std::vector<std::string>& f) {
   }
   if (command == "close") {
     PostMessageW(top, WM_CLOSE, 0, 0);
+    return "ok";
+  }
+  if (command == "move") {  // the window's top left corner to x, y of the screen
+    SetWindowPos(top, nullptr, std::atoi(arg(2).c_str()), std::atoi(arg(3).c_str()), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return "ok";
   }
   if (command == "front") {
@@ -407,6 +461,12 @@ std::string Answer(const std::vector<std::string>& f) {
                         reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, 5000, &result);
     return std::to_string(start) + " " + std::to_string(end);
   }
+  if (command == "select") {  // selects characters start to end of an edit control, scrolled to
+    SendMessageTimeoutW(control, EM_SETSEL, std::atoi(arg(3).c_str()), std::atoi(arg(4).c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    SendMessageTimeoutW(control, EM_SCROLLCARET, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return "ok";
+  }
   if (command == "charshown") {  // 1 when the character at the position is in the visible part
     SendMessageTimeoutW(control, EM_POSFROMCHAR, std::atoi(arg(3).c_str()), 0, SMTO_ABORTIFHUNG,
                         5000, &result);
@@ -430,6 +490,20 @@ std::string Answer(const std::vector<std::string>& f) {
     std::snprintf(buffer, sizeof buffer, "%02x%02x%02x", GetRValue(colour), GetGValue(colour),
                   GetBValue(colour));
     return buffer;
+  }
+  if (command == "lineheight") {  // an edit control's line spacing: line 1's top less line 0's
+    DWORD_PTR first = 0;
+    DWORD_PTR second = 0;
+    DWORD_PTR start = 0;
+    SendMessageTimeoutW(control, EM_LINEINDEX, 1, 0, SMTO_ABORTIFHUNG, 5000, &start);
+    if (start == static_cast<DWORD_PTR>(-1)) return "error fewer than two lines";
+    SendMessageTimeoutW(control, EM_POSFROMCHAR, 0, 0, SMTO_ABORTIFHUNG, 5000, &first);
+    SendMessageTimeoutW(control, EM_POSFROMCHAR, start, 0, SMTO_ABORTIFHUNG, 5000, &second);
+    return std::to_string(static_cast<short>(HIWORD(second)) - static_cast<short>(HIWORD(first)));
+  }
+  if (command == "itemheight") {
+    SendMessageTimeoutW(control, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return std::to_string(result);
   }
   if (command == "length") {
     SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
@@ -458,6 +532,8 @@ std::string Answer(const std::vector<std::string>& f) {
 }  // namespace
 
 int main() {
+  // Window rectangles and pixels in the screen's own pixels, whatever the display scale.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   char line[65536];
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     std::string text(line);

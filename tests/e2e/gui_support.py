@@ -29,8 +29,18 @@ LAMP_POINT = (25, 27)  # the middle of the lamp, in the main window's client are
 # drawn and the driver sees the program's windows (windows of other desktops are invisible).
 VIRTUAL_DESKTOP = (
     '\n[Software\\\\Wine\\\\Explorer] 1\n"Desktop"="Default"\n'
-    '\n[Software\\\\Wine\\\\Explorer\\\\Desktops] 1\n"Default"="1280x1024"\n'
+    '\n[Software\\\\Wine\\\\Explorer\\\\Desktops] 1\n"Default"="{0}x{1}"\n'
 )
+# Wine takes the display's DPI from here when its wineserver starts (default 96).
+DISPLAY_DPI = '\n[Control Panel\\\\Desktop] 1\n"LogPixels"=dword:{0:08x}\n'
+SCREEN = (1280, 1024)  # the display at 96 DPI; at another DPI it has as many more pixels
+
+
+def mul_div(value, numerator, denominator):
+    """Windows' MulDiv for a positive denominator: rounded half away from zero."""
+    product = value * numerator
+    half = denominator // 2
+    return (product + half) // denominator if product >= 0 else -((-product + half) // denominator)
 
 
 def main():
@@ -76,8 +86,11 @@ def wait_until(probe, timeout=15.0, interval=0.1, what="condition"):
 class Session:
     """One Xvfb display, one private Wine prefix and wineserver, the driver, and the program."""
 
-    def __init__(self, name):
+    def __init__(self, name, dpi=None):
+        """dpi: the display's DPI that Wine is given; None leaves Wine's own (96)."""
         self.name = name
+        self.dpi = dpi
+        self.screen = tuple(mul_div(side, dpi or 96, 96) for side in SCREEN)
         self.program = None
         self.driver = None
         self.xvfb = None
@@ -91,7 +104,9 @@ class Session:
         subprocess.run(["wineserver", "-k"], env=self.wine.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.wine.env, stderr=subprocess.DEVNULL)
         with open(self.wine.prefix / "user.reg", "a") as registry:
-            registry.write(VIRTUAL_DESKTOP)
+            registry.write(VIRTUAL_DESKTOP.format(*self.screen))
+            if self.dpi is not None:
+                registry.write(DISPLAY_DPI.format(self.dpi))
         self.workdir = self.wine.root
         self.env = self.wine.env
         self._start_display()
@@ -144,7 +159,8 @@ class Session:
             read_end, write_end = os.pipe()
             with open(self.workdir / "xvfb-output.txt", "ab") as output:
                 self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     "{0}x{1}x24".format(*self.screen),
                      "-nolisten", "tcp"], pass_fds=[write_end], stderr=output)
             os.close(write_end)
             with os.fdopen(read_end) as reader:
@@ -276,9 +292,10 @@ class Session:
         records = self.command("tree", window).split("\x1e")[:-1]
         return [unescape(record).split("|", 5)[1:] for record in records]
 
-    def lamp(self):
+    def lamp(self, point=LAMP_POINT):
+        """The colour at a point of the lamp (in 96-DPI pixels, scaled to the display's DPI)."""
         try:
-            return self.command("pixel", MAIN, *LAMP_POINT)
+            return self.command("pixel", MAIN, *(mul_div(v, self.dpi or 96, 96) for v in point))
         except LookupError:
             return ""
 

@@ -3,6 +3,7 @@ on UDP 162 and 161, the bytes of SNMP.txt and log.txt, forwarding, and the fault
 import os
 import signal
 import socket
+import struct
 import subprocess
 import threading
 import time
@@ -149,10 +150,72 @@ class HeadlessServer(unittest.TestCase):
             f"vextral stopped; the system dropped {dropped} traps on UDP 162 "
             "(receive queue full)."])
 
+    def test_stop_handles_or_counts_what_was_queued(self):
+        # The receiver frozen while a burst fills its queue, then stopped as soon as it thaws:
+        # each trap sent is journaled, counted as discarded at the stop or dropped by the system.
+        self.start()
+        payload = self.datagrams["v2c-coldStart-minimal"]
+        sent = 20000
+        self.program.process.send_signal(signal.SIGSTOP)
+        try:
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+                for _ in range(sent):
+                    sender.sendto(payload, ("127.0.0.1", 162))
+            dropped = traffic.socket_drops(162)
+        finally:
+            self.program.process.send_signal(signal.SIGCONT)
+        self.assertEqual(self.program.stop(), 0)
+        log = self.program.log()
+        entries = len(e2e.journal_entries(self.program.journal_path))
+        self.assertEqual(log.count(RECEIVED), entries)
+        self.assertEqual(log[-1], "Config saved.")
+        tail = [line for line in log[log.index("Stopping server..."):-1]
+                if line != "Listener thread stopped (UDP 161)."]
+        discarded = 0
+        if tail[-3].startswith("Stopping discarded "):
+            self.assertEqual(tail[-3], f"Stopping discarded {tail[-3].split()[2]} traps still "
+                             "queued on UDP 162.")
+            discarded = int(tail[-3].split()[2])
+        self.assertEqual(tail[-2:], ["Trap thread stopped.", "Server stopped."])
+        if dropped:
+            self.assertIn(f"Warning: the system dropped {dropped} traps on UDP 162 "
+                          "(receive queue full).", tail)
+        self.assertEqual(entries + discarded + dropped, sent)
+
+    def test_log_line_is_on_disk_before_the_copy_is_forwarded(self):
+        # A listener that reads log.txt as each copy arrives finds that trap's line there.
+        listener = e2e.udp_listener()
+        self.addCleanup(listener.close)
+        self.start(traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
+        for number in range(1, 101):
+            e2e.send_udp(self.datagrams["v2c-coldStart-minimal"])
+            listener.recvfrom(65536)
+            self.assertEqual(self.program.log().count(RECEIVED), number)
+        self.stop("Config loaded.")
+
     def test_exit_says_when_nothing_was_dropped(self):
         self.start()
         e2e.send_udp(b"trap")
         self.wait_for_traps(1)
+        log = self.stop()
+        traffic.assert_server_run(self, log, [RECEIVED])
+        self.assertEqual(self.program.process.stdout.read(),
+                         b"vextral stopped; the system dropped 0 traps on UDP 162 "
+                         b"(receive queue full).\n")
+
+    def test_bad_checksums_are_not_told_as_a_full_queue(self):
+        # Datagrams with a wrong UDP checksum, from a raw socket of this suite's namespace: long
+        # enough that the kernel checks the sum only when the receiver reads them, where it
+        # counts them among the socket's drops. No queue was full.
+        self.start()
+        payload = bytes(300)
+        header = struct.pack("!HHHH", 40000, 162, 8 + len(payload), 0x1234)
+        with socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP) as raw:
+            for _ in range(500):
+                raw.sendto(header + payload, ("127.0.0.1", 0))
+        e2e.send_udp(b"after")
+        self.wait_for_traps(1)
+        self.assertEqual(traffic.socket_drops(162), 500)
         log = self.stop()
         traffic.assert_server_run(self, log, [RECEIVED])
         self.assertEqual(self.program.process.stdout.read(),
@@ -488,9 +551,13 @@ class HeadlessServer(unittest.TestCase):
             pass
         self.send_and_wait(5, "v2c-coldStart-minimal")
         log = self.stop()
-        failed = [RECEIVED, JOURNAL_FAILED, RECEIVED, RECEIVED, RECEIVED, JOURNAL_FAILED, RECEIVED]
+        resumed = "Journal writing resumed; 2 entries could not be written."
+        failed = [RECEIVED, JOURNAL_FAILED, RECEIVED, RECEIVED, resumed, RECEIVED, JOURNAL_FAILED,
+                  RECEIVED]
         traffic.assert_server_run(self, log, failed)
-        self.assertEqual(self.stderr_lines(), [b"vextral: " + JOURNAL_FAILED.encode()] * 2)
+        self.assertEqual(self.stderr_lines(),
+                         [b"vextral: " + line.encode() for line in (JOURNAL_FAILED, resumed,
+                                                                     JOURNAL_FAILED)])
 
     def test_full_disk_tears_no_entry(self):
         # The data folder on a 1 MiB tmpfs: filled up, two traps whose entries do not fit, then
@@ -528,7 +595,12 @@ class HeadlessServer(unittest.TestCase):
         log = self.program.log()  # every line whole, or this fails
         self.assertEqual(log[-1], "Server stopped.")
         self.assertGreaterEqual(log.count(RECEIVED), 3)
-        self.assertEqual(self.stderr_lines().count(b"vextral: " + JOURNAL_FAILED.encode()), 1)
+        # Once space is back, the first entry written says what the full disk cost.
+        resumed = "Journal writing resumed; 2 entries could not be written."
+        self.assertEqual(log.count(resumed), 1)
+        self.assertEqual(log[log.index(resumed) + 1], RECEIVED)
+        self.assertEqual(self.stderr_lines(), [b"vextral: " + line.encode()
+                                               for line in (JOURNAL_FAILED, resumed)])
 
     def send_and_wait(self, count, *labels):
         for label in labels:

@@ -1,4 +1,5 @@
 """Start-up and shutdown of the headless vextral, as a user runs it."""
+import errno
 import os
 import re
 import shutil
@@ -159,6 +160,29 @@ class HeadlessStartup(unittest.TestCase):
                 self.refused(program, reason)
                 # Twice: no copy ever gets as far as running.
                 self.refused(program, reason)
+
+    def test_full_data_folder_ends_with_status_3_until_there_is_room(self):
+        # A folder that is right but full for now (a tmpfs without a free file): status 3, which
+        # the service manager answers by trying again; with room again the program runs.
+        program = self.program
+        e2e.mount_tmpfs(self, program.data_dir, inodes=8)
+        fillers = []
+        try:
+            while True:
+                fillers.append(program.data_dir / f"filler{len(fillers)}")
+                fillers[-1].touch()
+        except OSError as error:
+            self.assertEqual(error.errno, errno.ENOSPC)
+        result = program.run(timeout=20)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(result.stderr, b"vextral: cannot use the data folder " +
+                         os.fsencode(program.data_dir) + b": SNMP.txt cannot be opened for "
+                         b"appending now: No space left on device\n")
+        for filler in fillers[:-1]:
+            filler.unlink()
+        program.start()
+        self.assertEqual(program.stop(), 0)
+        self.assertTrue(program.journal_path.is_file())
 
     def test_root_does_not_receive_in_another_users_folder(self):
         # The service's folder belongs to its own user: files that root made there would lock

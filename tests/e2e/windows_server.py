@@ -4,6 +4,7 @@ ports held by another program. The server starts as the main window opens and st
 closes, as for a user."""
 import select
 import shutil
+import socket
 import subprocess
 import time
 import unittest
@@ -172,6 +173,35 @@ class WindowsServer(unittest.TestCase):
         traffic.assert_server_run(self, log, [RECEIVED] * (sent - dropped), told_at_stop=told)
         self.assertEqual(len(e2e.journal_entries(session.journal_path)), sent - dropped)
 
+    def test_stop_during_a_burst_handles_or_counts_what_was_queued(self):
+        # The Stop button pressed while a burst waits in the queue: each datagram sent is
+        # journaled, counted as discarded by the stop, or dropped by the system (whose count
+        # Wine takes from this namespace's kernel, where only this test's traffic runs).
+        session = self.open_session("server-stop-burst")
+        self.start(session)
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
+        errors_before = traffic.udp_in_errors()
+        sent = 3000
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+            for _ in range(sent):
+                sender.sendto(b"burst", ("127.0.0.1", 162))
+        session.click(gui.MAIN, "#100")
+        self.wait_for_log(session, "Server stopped.", timeout=60)
+        dropped = traffic.udp_in_errors() - errors_before
+        log = self.log(session)
+        tail = [line for line in log[log.index("Stopping server..."):]
+                if line != "Listener thread stopped (UDP 161)."]
+        discarded = 0
+        if tail[-3].startswith("Stopping discarded "):
+            discarded = int(tail[-3].split()[2])
+            self.assertEqual(tail[-3], f"Stopping discarded {discarded} traps still queued on "
+                             "UDP 162.")
+        self.assertEqual(tail[-2:], ["Trap thread stopped.", "Server stopped."])
+        entries = len(e2e.journal_entries(session.journal_path))
+        self.assertEqual(log.count(RECEIVED), entries)
+        self.assertEqual(entries + discarded + dropped, sent)
+        self.close(session, CONFIG_LINE)
+
     def test_forwarding_to_the_own_trap_port_is_skipped_with_one_warning(self):
         session = self.open_session("server-loop", traffic.forwarding_config("127.0.0.1", 162))
         self.start(session)
@@ -232,6 +262,10 @@ class WindowsServer(unittest.TestCase):
         holder.close()
         session.click(gui.MAIN, "#100")
         self.wait_for_log(session, "Server started.")
+        # The threads' lines may follow "Server started.": a trap sent before them would come
+        # in between.
+        self.wait_for_log(session, "Trap thread started (UDP 162).")
+        self.wait_for_log(session, "Listener thread started (UDP 161).")
         self.assertEqual(session.start_caption(), "Stop server")
         e2e.send_udp(b"trap")
         self.wait_for_log(session, RECEIVED)
@@ -316,7 +350,9 @@ class WindowsServer(unittest.TestCase):
         traffic.assert_journal_bytes(self, session.journal_path,
                                      [("127.0.0.1", traffic.BLOCKS["v2c-linkUp-mibnames"])])
         traffic.assert_server_run(self, log,
-                                  [RECEIVED, JOURNAL_FAILED, RECEIVED, RECEIVED, RECEIVED])
+                                  [RECEIVED, JOURNAL_FAILED, RECEIVED, RECEIVED,
+                                   "Journal writing resumed; 2 entries could not be written.",
+                                   RECEIVED])
 
     def test_full_disk_tears_no_entry(self):
         # The data folder on a 1 MiB tmpfs, filled up: an entry that does not fit is cut back

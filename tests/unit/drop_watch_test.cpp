@@ -16,6 +16,10 @@ using platform::DropScope;
 
 constexpr DropReading kUnknown{};
 DropReading Known(uint32_t count) { return {true, count}; }
+// With the namespace's count of datagrams refused for a bad checksum.
+DropReading Checked(uint32_t count, uint32_t badChecksums) {
+  return {true, count, true, badChecksums};
+}
 
 struct Step {
   uint64_t at;          // tick of the reading
@@ -53,7 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a base the first known reading becomes one; it tells nothing itself.
         WatchCase{"UnknownAtTheStart", kUnknown, {{61000, Known(40), 0}, {122000, Known(45), 5}}},
         // A refused reading keeps the base: what grew meanwhile is told by the next one.
-        WatchCase{"RefusedInBetween", Known(3), {{61000, kUnknown, 0}, {122000, Known(10), 7}}}),
+        WatchCase{"RefusedInBetween", Known(3), {{61000, kUnknown, 0}, {122000, Known(10), 7}}},
+        // Bad checksums are among the socket's drops but no full queue: only the rest is told,
+        // never less than nothing (other ports' bad checksums count too), across a wrap.
+        WatchCase{"BadChecksumsAreNotAFullQueue",
+                  Checked(10, 100),
+                  {{61000, Checked(510, 600), 0},
+                   {122000, Checked(530, 605), 15},
+                   {183000, Checked(531, 700), 0},
+                   {244000, Checked(541, 700), 10}}},
+        WatchCase{"BadChecksumsAcrossTheWrap",
+                  Checked(0xFFFFFFF0u, 0xFFFFFFFEu),
+                  {{61000, Checked(20, 3), 31}}},
+        // Without the checksum count on both sides, everything is told.
+        WatchCase{"ChecksumCountUnknownOnOneSide", Known(10), {{61000, Checked(30, 5), 20}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DropWatch, IsDueAMinuteAfterTheLastReadingKnownOrNot) {

@@ -258,6 +258,8 @@ class FailureRuns : public DataFolderTest {
   void Unblock(const std::wstring& path) const { std::filesystem::remove(Path(path)); }
 };
 
+std::wstring Wide(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
 const char kJournalFailed[] = "Journal write failed: SNMP.txt could not be written.";
 
 TEST_F(FailureRuns, JournalFailuresAreReportedOncePerRun) {
@@ -268,12 +270,23 @@ TEST_F(FailureRuns, JournalFailuresAreReportedOncePerRun) {
   Unblock(AppPaths.journalPath);
   AppendJournalEntry(AppPaths.journalPath, L"after\r\n\r\n");  // the run ends
   EXPECT_EQ(ReadBytes(Path(AppPaths.journalPath)), "after\r\r\n\r\r\n");
+  AppendJournalEntry(AppPaths.journalPath, L"after that\r\n\r\n");  // no run to end
   Block(AppPaths.journalPath);
   AppendJournalEntry(AppPaths.journalPath, L"lost again\r\n\r\n");
   AppendJournalEntry(AppPaths.journalPath, L"lost again\r\n\r\n");
   EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 2u);
+  Unblock(AppPaths.journalPath);
+  AppendJournalEntry(AppPaths.journalPath, L"");
   const std::wstring journalFailed(std::begin(kJournalFailed), std::end(kJournalFailed) - 1);
-  EXPECT_EQ(notices, (std::vector<std::wstring>{journalFailed, journalFailed}));
+  const std::string resumed3 = "Journal writing resumed; 3 entries could not be written.";
+  const std::string resumed2 = "Journal writing resumed; 2 entries could not be written.";
+  EXPECT_EQ(notices, (std::vector<std::wstring>{journalFailed, Wide(resumed3), journalFailed,
+                                                Wide(resumed2)}));
+  // Each in the event log once, after the run it ends.
+  const std::string log = ReadBytes(Path(AppPaths.logPath));
+  EXPECT_LT(log.find(kJournalFailed), log.find(resumed3));
+  EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), resumed3), 1u);
+  EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), resumed2), 1u);
 }
 
 TEST_F(FailureRuns, EventLogFailuresReachOnlyTheNotice) {

@@ -143,6 +143,26 @@ TEST(ProcNames, CommUnlessTheExeNamesItUncut) {
   for (const auto& c : cases) EXPECT_EQ(platform::ProcessNameFrom(c.comm, c.exe), c.name) << c.comm;
 }
 
+// The checksum errors of the drop readings come from /proc/net/snmp's "Udp:" rows, which
+// follow the "Ip:" and "Icmp:" ones and share names with "UdpLite:".
+TEST(ProcReaders, UdpCounterOfSnmpText) {
+  const std::string snmp =
+      "Ip: Forwarding InCsumErrors\nIp: 1 77\n"
+      "Udp: InDatagrams NoPorts InErrors OutDatagrams RcvbufErrors SndbufErrors InCsumErrors\n"
+      "Udp: 12 0 500 3 0 0 500\n"
+      "UdpLite: InDatagrams NoPorts InErrors OutDatagrams RcvbufErrors SndbufErrors InCsumErrors\n"
+      "UdpLite: 0 0 0 0 0 0 9\n";
+  EXPECT_EQ(platform::UdpCounterOf(snmp, "InCsumErrors"), 500u);
+  EXPECT_EQ(platform::UdpCounterOf(snmp, "InDatagrams"), 12u);
+  EXPECT_EQ(platform::UdpCounterOf(snmp, "Missing"), std::nullopt);
+  // Wider than 32 bits on a 64-bit kernel: taken modulo 2^32, as the socket's own count.
+  EXPECT_EQ(platform::UdpCounterOf("Udp: InCsumErrors\nUdp: 4294967301\n", "InCsumErrors"), 5u);
+  for (const std::string_view broken : {"", "Udp: InCsumErrors\n", "Udp: InCsumErrors\nUdp: x\n",
+                                        "Udp: A InCsumErrors\nUdp: 1\n"}) {
+    EXPECT_EQ(platform::UdpCounterOf(broken, "InCsumErrors"), std::nullopt) << broken;
+  }
+}
+
 class PortHolderLookup : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(platform::StartSocketsLibrary()); }

@@ -137,6 +137,8 @@ std::vector<std::string> MessagesOf(const std::string& maskedLog) {
   return messages;
 }
 
+const std::string kSendFailed = "Forwarding failed (sendto error).";
+
 size_t BatchesFor(size_t datagrams) { return (datagrams + kTrapBatchSize - 1) / kTrapBatchSize; }
 
 class BatchTest : public test::ServerTest {
@@ -162,8 +164,8 @@ class BatchTest : public test::ServerTest {
     if (asBurst) HoldTrapReceiverForTest(0);
     StartAndWait();
     ClearFile(AppPaths.journalPath);
+    AppendJournalEntry(AppPaths.journalPath, L"");  // its line, if it ends a run, goes too
     ClearFile(AppPaths.logPath);
-    AppendJournalEntry(AppPaths.journalPath, L"");
     switch (burst.forwarding) {
       case Forwarding::kOff:
         forwardingEnabled.store(false);
@@ -271,7 +273,17 @@ TEST_P(Batches, LeaveWhatOneAtATimeLeaves) {
   EXPECT_EQ(single.batches, count);
   EXPECT_EQ(batched.batches, BatchesFor(count));
   EXPECT_EQ(batched.journal, single.journal);
-  EXPECT_EQ(batched.log, single.log);
+  if (burst.forwarding == Forwarding::kFailing) {
+    // What only the sending can tell comes after the batch's sends (one batch here), in order,
+    // once every line that comes before the copies is on disk.
+    ASSERT_LE(count, kTrapBatchSize);
+    std::vector<std::string> expected = MessagesOf(single.log);
+    std::erase(expected, kSendFailed);
+    expected.insert(expected.end(), count, kSendFailed);
+    EXPECT_EQ(MessagesOf(batched.log), expected);
+  } else {
+    EXPECT_EQ(batched.log, single.log);
+  }
   EXPECT_EQ(batched.forwarded, single.forwarded);
   EXPECT_EQ(batched.lastTrapSource, single.lastTrapSource);
 
@@ -324,7 +336,7 @@ TEST_P(Batches, LeaveWhatOneAtATimeLeaves) {
       EXPECT_EQ(single.forwarded, burst.datagrams);
       break;
     case Forwarding::kFailing:
-      EXPECT_EQ(Occurrences(single.log, "  Forwarding failed (sendto error)."), count);
+      EXPECT_EQ(Occurrences(single.log, "  " + kSendFailed), count);
       break;
     case Forwarding::kIntoTrapPort:
       EXPECT_TRUE(single.forwarded.empty());
@@ -359,29 +371,40 @@ std::vector<BurstCase> BurstCases() {
 INSTANTIATE_TEST_SUITE_P(Bursts, Batches, ::testing::ValuesIn(BurstCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A stop that begins between two datagrams of a batch: those begun are handled to the end, the
-// rest are not, and the thread ends within the stop's wait, after "Stopping server...".
-TEST_F(BatchTest, StopBetweenTwoDatagramsOfABatch) {
+// A stop that begins between two datagrams of a batch: the batch is handled to the end and
+// what waits in the queue after it is handled too (the stop's time to drain it is long
+// enough), or, with no time for that, counted in one line; the thread ends within the stop's
+// wait, after "Stopping server...". Journal entries and discarded traps make up the burst.
+struct StopCase {
+  const char* name;
+  unsigned drainMs;
+  size_t handled;  // of the burst below
+};
+
+class StopDuringABatch : public BatchTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringABatch, HandlesOrCountsWhatIsQueued) {
   constexpr size_t kBegun = 100;
+  const StopCase& stop = GetParam();
   const Datagrams burst = Burst(kTrapBatchSize + 44);
   const Outcome single =
-      Run({"Begun", Datagrams(burst.begin(), burst.begin() + kBegun)}, /*asBurst=*/false);
+      Run({"Handled", Datagrams(burst.begin(), burst.begin() + stop.handled)}, /*asBurst=*/false);
 
+  SetStopDrainLimitForTest(stop.drainMs);
   HoldTrapReceiverForTest(0);
   StartAndWait();
   ClearFile(AppPaths.journalPath);
   ClearFile(AppPaths.logPath);
   const uint64_t handled = HandledTrapCountForTest();
-  const uint64_t batches = HandledTrapBatchCountForTest();
   SendAll(burst);
   platform::SleepMilliseconds(kQueueSettleMs);
   HoldTrapReceiverForTest(kBegun);
   ASSERT_TRUE(test::WaitUntil([] { return TrapReceiverHeldAtForTest() == kBegun; }));
   EXPECT_EQ(HandledTrapCountForTest(), handled);
   StopServer();
+  SetStopDrainLimitForTest(kStopDrainMs);
 
-  EXPECT_EQ(HandledTrapCountForTest() - handled, kBegun);
-  EXPECT_EQ(HandledTrapBatchCountForTest() - batches, 1u);
+  EXPECT_EQ(HandledTrapCountForTest() - handled, stop.handled);
   EXPECT_EQ(MaskedTimestamps(test::ReadBytes(Path(AppPaths.journalPath))), single.journal);
   EXPECT_EQ(CopyLastTrapSource(), single.lastTrapSource);
   // The listener's stop line may come anywhere after "Stopping server...".
@@ -394,10 +417,19 @@ TEST_F(BatchTest, StopBetweenTwoDatagramsOfABatch) {
   log.erase(listener);
   std::vector<std::string> expected{"Stopping server..."};
   for (const std::string& message : MessagesOf(single.log)) expected.push_back(message);
+  if (stop.handled < burst.size()) {
+    expected.push_back("Stopping discarded " + std::to_string(burst.size() - stop.handled) +
+                       " traps still queued on UDP 162.");
+  }
   expected.push_back("Trap thread stopped.");
   expected.push_back("Server stopped.");
   EXPECT_EQ(log, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopDuringABatch,
+                         ::testing::Values(StopCase{"Drained", kStopDrainMs, kTrapBatchSize + 44},
+                                           StopCase{"NoTimeToDrain", 0, kTrapBatchSize}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vx

@@ -2,6 +2,11 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/proc_readers.h"
 
 #include "platform/drop_counter.h"
 
@@ -18,7 +23,16 @@ DropReading ReadDropCount(UdpSocket socket) {
       length <= SK_MEMINFO_DROPS * sizeof(uint32_t)) {
     return {};
   }
-  return {true, fields[SK_MEMINFO_DROPS]};
+  DropReading reading{true, fields[SK_MEMINFO_DROPS]};
+  // Of the process's own network namespace, as the socket is.
+  std::string snmp;
+  if (ReadWholeFile(L"/proc/net/snmp", snmp)) {
+    if (const std::optional<uint32_t> errors = UdpCounterOf(snmp, "InCsumErrors")) {
+      reading.checksumErrorsKnown = true;
+      reading.checksumErrors = *errors;
+    }
+  }
+  return reading;
 }
 
 }  // namespace vx::platform

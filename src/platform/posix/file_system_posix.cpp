@@ -117,6 +117,24 @@ bool CanWriteInFolder(const std::wstring& path) {
          ::faccessat(AT_FDCWD, PathBytes(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+OpenFailure CreateFileForAppending(const std::wstring& path) {
+  struct stat info {};
+  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);
+  if (fd >= 0) {
+    ::close(fd);
+    return OpenFailure::kNone;
+  }
+  switch (errno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case EAGAIN:
+      return OpenFailure::kPassing;
+    default:
+      return OpenFailure::kLasting;
+  }
+}
+
 namespace {
 
 // The system's text for an error number; strerror's texts are ASCII.

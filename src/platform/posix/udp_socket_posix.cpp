@@ -73,6 +73,12 @@ void InterruptUdpSocket(UdpSocket socket) {
   if (socket != kInvalidSocket) ::shutdown(Fd(socket), SHUT_RDWR);
 }
 
+void WakeUdpReceiver(UdpSocket socket) {
+  // As InterruptUdpSocket, but for reading only: what is queued stays readable, and more is
+  // still queued, until the socket is closed.
+  if (socket != kInvalidSocket) ::shutdown(Fd(socket), SHUT_RD);
+}
+
 void ReleaseUdpSocket(UdpSocket socket) {
   if (socket != kInvalidSocket) ::close(Fd(socket));
 }

@@ -108,6 +108,27 @@ bool CanWriteInFolder(const std::wstring& path) {
   return true;
 }
 
+OpenFailure CreateFileForAppending(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    switch (GetLastError()) {
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+      case ERROR_NOT_ENOUGH_QUOTA:
+      case ERROR_IO_DEVICE:
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+        return OpenFailure::kPassing;
+      default:
+        return OpenFailure::kLasting;
+    }
+  }
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  CloseHandle(file);
+  return disk ? OpenFailure::kNone : OpenFailure::kLasting;
+}
+
 namespace {
 
 // The system's text for the calling thread's last error, without its closing line end.

@@ -1,6 +1,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <climits>
 
 #include "platform/udp_socket.h"
@@ -17,6 +18,18 @@ sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
   address.sin_port = htons(endpoint.port);
   address.sin_addr.s_addr = htonl(endpoint.address);
   return address;
+}
+
+// The socket that a stop woke and the port of the wake-up's sender (0 for none): on that
+// socket, a datagram of no bytes from there is the wake-up, not a trap. Only this process's
+// own socket, just bound to it, can send from there; both are forgotten when the socket ends.
+std::atomic<UdpSocket> wokenSocket{kInvalidSocket};
+std::atomic<uint16_t> wakerPort{0};
+
+bool IsWakeUp(UdpSocket socket, int received, const sockaddr_in& sender) {
+  const uint16_t waker = wakerPort.load();
+  return received == 0 && waker != 0 && socket == wokenSocket.load() &&
+         ntohl(sender.sin_addr.s_addr) == kLoopbackAddress && ntohs(sender.sin_port) == waker;
 }
 
 }  // namespace
@@ -69,10 +82,29 @@ bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, Bi
 
 void InterruptUdpSocket(UdpSocket socket) {
   // Closing makes a recvfrom blocked in another thread fail at once.
-  if (socket != kInvalidSocket) ::closesocket(Handle(socket));
+  if (socket == kInvalidSocket) return;
+  UdpSocket woken = socket;
+  if (wokenSocket.compare_exchange_strong(woken, kInvalidSocket)) wakerPort.store(0);
+  ::closesocket(Handle(socket));
 }
 
 void ReleaseUdpSocket(UdpSocket) {}
+
+void WakeUdpReceiver(UdpSocket socket) {
+  const std::optional<uint16_t> port = socket != kInvalidSocket ? LocalPort(socket) : std::nullopt;
+  if (!port) return;
+  const UdpSocket waker = CreateUdpSocket();
+  if (waker == kInvalidSocket) return;
+  if (BindUdpSocket(waker, {kLoopbackAddress, 0}, PortSharing::kExclusive)) {
+    if (const std::optional<uint16_t> from = LocalPort(waker)) {
+      wakerPort.store(*from);
+      wokenSocket.store(socket);
+      const uint8_t none = 0;
+      SendDatagram(waker, &none, 0, {kLoopbackAddress, *port});
+    }
+  }
+  CloseUdpSocket(waker);
+}
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {
   sockaddr_in address{};
@@ -102,6 +134,10 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
         result.status = ReceiveStatus::kError;
         break;
     }
+    return result;
+  }
+  if (IsWakeUp(socket, received, sender)) {
+    result.status = ReceiveStatus::kStopped;
     return result;
   }
   result.status = ReceiveStatus::kDatagram;
@@ -142,6 +178,7 @@ void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
       if (WSAGetLastError() == WSAEMSGSIZE) continue;  // too long for its slot: dropped
       return;  // would block, or a failure that the next blocking receive meets again
     }
+    if (IsWakeUp(socket, received, sender)) continue;
     batch.datagrams.push_back({slot,
                                static_cast<size_t>(received),
                                {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)}});

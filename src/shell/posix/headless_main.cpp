@@ -42,7 +42,9 @@ constexpr const char* kUsage =
     "  --help                  print this text and exit\n"
     "  --version               print the version and exit\n";
 
-// The trap port (or the server's other sockets and threads) could not be had at start-up.
+// The trap port (or the server's other sockets and threads) could not be had at start-up, or
+// the data folder's files could not be opened for a reason that may pass (a full disk): a
+// service manager tries again later.
 constexpr int kExitServerNotStarted = 3;
 
 // Said once per run of failures, while the program goes on.
@@ -65,6 +67,10 @@ const char* DescribeFault(vx::DataFolderFault fault) {
       return "SNMP.txt cannot be opened for appending";
     case vx::DataFolderFault::eventLog:
       return "log.txt cannot be opened for appending";
+    case vx::DataFolderFault::journalNow:
+      return "SNMP.txt cannot be opened for appending now";
+    case vx::DataFolderFault::eventLogNow:
+      return "log.txt cannot be opened for appending now";
   }
   return "it is unusable";
 }
@@ -82,9 +88,11 @@ const wchar_t* FaultPath(vx::DataFolderFault fault, const vx::AppPathSet& paths,
       use = PathUse::kWriteInFolder;
       return paths.dataDir.c_str();
     case vx::DataFolderFault::journal:
+    case vx::DataFolderFault::journalNow:
       use = PathUse::kAppend;
       return paths.journalPath.c_str();
     case vx::DataFolderFault::eventLog:
+    case vx::DataFolderFault::eventLogNow:
       use = PathUse::kAppend;
       return paths.logPath.c_str();
     case vx::DataFolderFault::none:
@@ -214,7 +222,10 @@ int Receive(const std::wstring& dataDir) {
       return 1;
   }
 
-  if (ReportDataFolderFault(vx::InitAppPathsAt(dataDir), dataDir)) return 1;
+  const vx::DataFolderFault filesFault = vx::InitAppPathsAt(dataDir);
+  if (ReportDataFolderFault(filesFault, dataDir)) {
+    return vx::FaultMayPass(filesFault) ? kExitServerNotStarted : 1;
+  }
   vx::SetFailureNotice(ShowFailure);
   if (!vx::StartProgramCore()) return 0;
   vx::StartServer();

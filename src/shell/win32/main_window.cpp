@@ -2,10 +2,12 @@
 
 #include "config/forwarding_settings.h"
 #include "server/server.h"
+#include "ui/dpi_scaling.h"
 #include "ui/forwarding_window.h"
 #include "ui/status_window.h"
 #include "ui/text_viewer.h"
 #include "ui/ui_globals.h"
+#include "ui/window_layout.h"
 #include "ui/window_support.h"
 
 namespace vx {
@@ -14,6 +16,7 @@ namespace {
 constexpr const wchar_t* kMainClassName = L"SNMP_MAIN_WND";
 constexpr const wchar_t* kMainCaption = L"Vextral PRO v1.0 (SNMP v1 and v2c)";
 constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr SIZE kMainSize = {694, 90};  // at 96 DPI, frame included
 
 constexpr int kStartStopId = 100;
 constexpr int kForwardingId = 101;
@@ -50,6 +53,7 @@ void ShowServerStateInWindow(const wchar_t* caption) {
 }
 
 LRESULT OnCreate(HWND window) {
+  ui::BeginWindowLayout(window, kMainSize);
   for (const ButtonSpec& button : kButtons) {
     const HWND control = ui::CreateChildControl(window, L"BUTTON", button.caption, 0, 0, button.x,
                                                 kButtonTop, button.width, kButtonHeight, button.id);
@@ -97,7 +101,9 @@ LRESULT OnPaint(HWND window) {
   const HDC dc = BeginPaint(window, &paint);
   const HBRUSH lampBrush = CreateSolidBrush(running.load() ? kLampRunning : kLampStopped);
   const HGDIOBJ previous = SelectObject(dc, lampBrush);
-  Ellipse(dc, kLampBounds.left, kLampBounds.top, kLampBounds.right, kLampBounds.bottom);
+  const UINT dpi = ui::LayoutDpi(window);
+  Ellipse(dc, ui::ScaleToDpi(kLampBounds.left, dpi), ui::ScaleToDpi(kLampBounds.top, dpi),
+          ui::ScaleToDpi(kLampBounds.right, dpi), ui::ScaleToDpi(kLampBounds.bottom, dpi));
   SelectObject(dc, previous);
   DeleteObject(lampBrush);
   EndPaint(window, &paint);
@@ -118,7 +124,7 @@ void RegisterMainWindowClass() { ui::RegisterWindowClass(kMainClassName, MainWin
 
 HWND CreateMainWindow(HINSTANCE instance) {
   return CreateWindowExW(0, kMainClassName, kMainCaption, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                         694, 90, nullptr, nullptr, instance, nullptr);
+                         kMainSize.cx, kMainSize.cy, nullptr, nullptr, instance, nullptr);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

@@ -7,7 +7,9 @@
 #include "shell/app_paths.h"
 #include "shell/startup_steps.h"
 #include "shell/win32/main_window.h"
+#include "ui/dpi_scaling.h"
 #include "ui/find_in_viewer.h"
+#include "ui/ui_font.h"
 #include "ui/ui_globals.h"
 
 namespace vx {
@@ -20,15 +22,12 @@ using ui::uiFont;
 
 void CreateSharedResources() {
   if (backgroundBrush == nullptr) backgroundBrush = CreateSolidBrush(RGB(255, 255, 255));
-  if (uiFont == nullptr) {
-    uiFont = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
-  }
+  // The font at the system DPI, kept for the whole run: most windows open at that DPI.
+  if (uiFont == nullptr) uiFont = ui::AcquireUiFont(ui::SystemDpi());
 }
 
 void ReleaseSharedResources() {
-  if (uiFont != nullptr) DeleteObject(uiFont);
+  ui::ReleaseUiFont(uiFont);
   uiFont = nullptr;
   if (backgroundBrush != nullptr) DeleteObject(backgroundBrush);
   backgroundBrush = nullptr;
