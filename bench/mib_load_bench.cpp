@@ -1,7 +1,8 @@
 // MIB loading: whole-folder reloads of real MIB collections in process (Google Benchmark), the
-// same loads by `vextral --check-mibs` as separate processes with their peak memory, net-snmp's
-// snmptranslate loading the same files as the peer, LookupOidName against the full table, and
-// single large files (ordinary and hostile 10 MB, 200 MB in four encodings) loaded alone.
+// hostile shapes of the unit test's cost check at two sizes, the same folder loads by
+// `vextral --check-mibs` as separate processes with their peak memory, net-snmp's snmptranslate
+// loading the same files as the peer, LookupOidName against the full table, and single large
+// files (ordinary and hostile 10 MB, 200 MB in four encodings) loaded alone.
 //
 // Run: build/native/bench/mib_load_bench [--benchmark_filter=...]
 // (VEXTRAL_BENCH_SMALL=1 leaves out the single large files.)
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/unit/mib_load_shapes.h"
 #include "mib/mib_loader.h"
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
@@ -106,6 +108,28 @@ void BM_ScanMibFiles(benchmark::State& state) {
   state.SetLabel(collection.label + ", " + std::to_string(files.size()) + " files");
 }
 BENCHMARK(BM_ScanMibFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The hostile shapes of the unit test's cost check, at its two sizes (the smaller, and four
+// times it): the load from empty tables, scan and resolution, timed. Emptying them is not.
+void BM_LoadShape(benchmark::State& state) {
+  const vx::test::LoadShape& shape = vx::test::kLoadShapes[state.range(0)];
+  const std::string text = shape.make(shape.size * static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::lock_guard<std::mutex> hold(vx::MibTableLock);
+    vx::ClearMibTables();
+    state.ResumeTiming();
+    vx::ParseMibBytes(text);
+    vx::ResolvePendingDefinitions();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetLabel(std::string(shape.name) + " x" + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_LoadShape)
+    ->ArgsProduct({benchmark::CreateDenseRange(
+                       0, static_cast<int64_t>(std::size(vx::test::kLoadShapes)) - 1, 1),
+                   {1, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 // OIDs of the full libsmi table; the misses are the same OIDs with an instance suffix, the
 // form in which traps carry most of them.

@@ -1,5 +1,5 @@
 # Installs the Debian packages that building and testing Vextral need, when any is missing.
-# Sourced by scripts/run, scripts/test and scripts/package.
+# Sourced by scripts/run, scripts/test, scripts/test-busy and scripts/package.
 
 VEXTRAL_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -11,10 +11,11 @@ VEXTRAL_PACKAGES=(
   dpkg-dev zip unzip lintian systemd logrotate strace
 )
 
+# Packages named as arguments are installed with them (a script's own needs).
 vextral_install_missing() {
   local missing=()
   local package
-  for package in "${VEXTRAL_PACKAGES[@]}"; do
+  for package in "${VEXTRAL_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi

@@ -19,6 +19,10 @@ using View = std::basic_string_view<Char>;
 
 constexpr size_t kNone = std::string_view::npos;
 
+// Characters the scanner has looked through, counted per file and added here once the file is
+// scanned, so that a test can show that the scan's work grows with its input alone.
+uint64_t scanSteps = 0;
+
 constexpr std::string_view kCommentMark = "--";
 constexpr std::string_view kAssignMark = "::=";
 
@@ -199,6 +203,7 @@ class CodeLines {
   bool Next(View<Char>& line) {
     if (pos_ >= text_.size()) return false;
     size_t end = LineEnd(pos_);
+    visited_ += end - pos_;
     const View<Char> raw = text_.substr(pos_, end - pos_);
     const View<Char> code = raw.substr(0, Find(raw, kCommentMark));
     const size_t quote = code.find(static_cast<Char>('"'));
@@ -217,7 +222,10 @@ class CodeLines {
         end = text_.size();
         break;
       }
-      if (close >= end) end = LineEnd(close);
+      if (close >= end) {
+        visited_ += LineEnd(close) - end;
+        end = LineEnd(close);
+      }
       const size_t mark = NextMark(close + 1, end);
       const bool opens = mark < end && text_[mark] == static_cast<Char>('"');
       joined_.append(text_.substr(close + 1, mark - close - (opens ? 0 : 1)));
@@ -246,6 +254,10 @@ class CodeLines {
     return false;
   }
 
+  // What the scan has looked through: its lines, and what its callers searched besides.
+  void Searched(size_t characters) { visited_ += characters; }
+  size_t Visited() const { return visited_; }
+
  private:
   size_t LineEnd(size_t from) const {
     const size_t end = text_.find(static_cast<Char>('\n'), from);
@@ -268,6 +280,7 @@ class CodeLines {
   View<Char> text_;
   size_t pos_ = 0;
   std::basic_string<Char> joined_;
+  size_t visited_ = 0;
 };
 
 // Appends the following lines (joined by one space) until the text holds "}" or the file
@@ -278,6 +291,7 @@ void CollectToClosingBrace(CodeLines<Char>& lines, std::basic_string<Char>& bloc
   size_t searchFrom = 0;
   View<Char> line;
   while (block.find(static_cast<Char>('}'), searchFrom) == kNone && lines.Next(line)) {
+    lines.Searched(block.size() - searchFrom);
     searchFrom = block.size();
     block += static_cast<Char>(' ');
     block += line;
@@ -456,6 +470,7 @@ void ScanText(View<Char> text) {
       definitionText.clear();
     }
   }
+  scanSteps += lines.Visited();
 }
 
 // Whether the ANSI code page gives one character per byte, and which high bytes are spaces
@@ -520,6 +535,8 @@ void ParseMibBytes(std::string_view bytes) {
 }
 
 void ParseMibText(std::wstring_view text) { ScanText(text); }
+
+uint64_t ScanSteps() { return scanSteps; }
 
 bool ParseBraceReference(std::wstring_view text, std::wstring& parent, int32_t& arc) {
   std::wstring_view parentWord;

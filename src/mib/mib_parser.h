@@ -16,6 +16,9 @@ namespace vx {
 void ParseMibBytes(std::string_view bytes);
 void ParseMibText(std::wstring_view text);
 
+// Characters the scans so far have looked through: a count of their work, for tests.
+uint64_t ScanSteps();
+
 // The braced value's last two words as parent name and arc; false unless both are usable.
 bool ParseBraceReference(std::wstring_view text, std::wstring& parent, int32_t& arc);
 // The braced value as numeric OID text, or "" (needs at least two arcs).

@@ -91,7 +91,15 @@ def fill_file_system(folder):
     return filler
 
 
-def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+# The bound of every wait: far above what a condition takes even under Wine or a sanitizer on a
+# busy machine, so that only a condition that never comes fails a test; one that holds ends the
+# wait at once.
+WAIT_BOUND = 120.0
+
+
+def wait_for(predicate, timeout=WAIT_BOUND, interval=0.05, what="condition"):
+    """Polls predicate() until it returns something true, and returns that; fails the test after
+    timeout seconds. Every wait of the end-to-end suites goes through here."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -156,7 +164,7 @@ def send_udp(payload, port=162, host="127.0.0.1", source_port=0):
         return sender.getsockname()[1]
 
 
-def udp_listener(port=0, host="127.0.0.1", timeout=5.0):
+def udp_listener(port=0, host="127.0.0.1", timeout=WAIT_BOUND):
     listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     listener.bind((host, port))
     listener.settimeout(timeout)
@@ -204,7 +212,7 @@ class Program:
     def log(self):
         return log_messages(self.log_path)
 
-    def wait_for_log(self, message, timeout=15.0, count=1):
+    def wait_for_log(self, message, timeout=WAIT_BOUND, count=1):
         return wait_for(lambda: self.log().count(message) >= count, timeout,
                         what=f"log line {message!r}")
 
@@ -227,11 +235,11 @@ class NativeProgram(Program):
             os.chown(self.root, user, user)
             self.as_user = {"user": user, "group": user, "extra_groups": []}
 
-    def run(self, *args, timeout=20):
+    def run(self, *args, timeout=WAIT_BOUND):
         return subprocess.run([ARGS.binary, *args], env=self.env, capture_output=True,
                               timeout=timeout, **self.as_user)
 
-    def start(self, *args, wait_line="running", timeout=20):
+    def start(self, *args, wait_line="running", timeout=WAIT_BOUND):
         self.process = subprocess.Popen([ARGS.binary, *args], env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, **self.as_user)
         # A start that hangs fails the test instead of holding the suite.
@@ -246,7 +254,7 @@ class NativeProgram(Program):
                                  f"{self.process.stderr.read().decode()!r}")
         return self
 
-    def stop(self, sig=signal.SIGTERM, timeout=10):
+    def stop(self, sig=signal.SIGTERM, timeout=WAIT_BOUND):
         self.process.send_signal(sig)
         return self.process.wait(timeout=timeout)
 

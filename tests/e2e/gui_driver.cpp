@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../unit/wait_until.h"
+
 namespace {
 
 std::wstring Widen(const std::string& text) {
@@ -156,12 +158,13 @@ HWND FindMessageBoxNamed(const std::string& caption) {
 
 // Makes the window the foreground one, so that key input goes to it (or to its focused child).
 bool BringToFront(HWND window) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (GetForegroundWindow() == window) return true;
-    SetForegroundWindow(window);
-    Sleep(50);
-  }
-  return GetForegroundWindow() == window;
+  return vx::test::WaitUntil(
+      [&] {
+        if (GetForegroundWindow() == window) return true;
+        SetForegroundWindow(window);
+        return false;
+      },
+      vx::test::kWaitBoundMs, 50);
 }
 
 INPUT KeyInput(WORD virtualKey, WCHAR unit, DWORD flags) {

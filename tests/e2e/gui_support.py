@@ -77,7 +77,7 @@ def unescape(text):
     return "".join(out)
 
 
-def wait_until(probe, timeout=15.0, interval=0.1, what="condition"):
+def wait_until(probe, timeout=e2e.WAIT_BOUND, interval=0.1, what="condition"):
     """Polls probe() until it returns something true; fails the test after timeout seconds.
     The harness's own wait, with the slower pace that window round trips under Wine want."""
     return e2e.wait_for(probe, timeout=timeout, interval=interval, what=what)
@@ -183,7 +183,7 @@ class Session:
             self.program = subprocess.Popen(["wine", e2e.ARGS.binary],
                                             env=dict(self.env, WINEDEBUG="-all,err+all"),
                                             stdout=subprocess.DEVNULL, stderr=output)
-        wait_until(lambda: self.program.poll() is not None or self.exists(MAIN), timeout=90,
+        wait_until(lambda: self.program.poll() is not None or self.exists(MAIN),
                    what="the main window")
         if self.program.poll() is not None:
             said = wine_output.read_bytes()[-2000:].decode("utf-8", "replace")
@@ -192,11 +192,11 @@ class Session:
         if wait_for_server:
             # The start runs on the window's thread, so once it has begun every later question
             # to the window is answered after it has ended.
-            self.wait_log("Starting server...", timeout=30)
+            self.wait_log("Starting server...")
             wait_until(lambda: self.lamp() in (GREEN, RED), what="the lamp to be painted")
         return self
 
-    def close_program(self, timeout=30):
+    def close_program(self, timeout=e2e.WAIT_BOUND):
         self.command("close", MAIN)
         code = self.program.wait(timeout=timeout)
         self.program = None
@@ -230,10 +230,10 @@ class Session:
     def exists(self, window):
         return self.command("find", window) != "0"
 
-    def wait_window(self, window, timeout=15):
+    def wait_window(self, window, timeout=e2e.WAIT_BOUND):
         wait_until(lambda: self.exists(window), timeout=timeout, what=f"window {window}")
 
-    def wait_gone(self, window, timeout=15):
+    def wait_gone(self, window, timeout=e2e.WAIT_BOUND):
         wait_until(lambda: not self.exists(window), timeout=timeout, what=f"{window} to close")
 
     def count(self, window_class):
@@ -313,7 +313,7 @@ class Session:
         """The event log's messages without their timestamps."""
         return [line[25:] for line in self.log().replace("\r", "").split("\n") if line]
 
-    def wait_log(self, message, timeout=15):
+    def wait_log(self, message, timeout=e2e.WAIT_BOUND):
         wait_until(lambda: message in self.log_messages(), timeout=timeout,
                    what=f"log line {message!r}")
 
@@ -322,7 +322,7 @@ class Session:
         screenshots().mkdir(parents=True, exist_ok=True)
         target = screenshots() / f"{name}.png"
         subprocess.run(["import", "-window", "root", str(target)], env=self.env, check=True,
-                       timeout=30)
+                       timeout=e2e.WAIT_BOUND)
         return target
 
 

@@ -107,7 +107,7 @@ class RotatedWhileTrapsArrive(unittest.TestCase):
                     e2e.send_udp(cold_start(number, 1000 + number))
                     if number % 250 == 249:
                         # Within what the receiver takes, whatever the build (sanitizers too).
-                        e2e.wait_for(lambda: received_so_far() >= number - 1000, timeout=60,
+                        e2e.wait_for(lambda: received_so_far() >= number - 1000,
                                      what="the receiver to catch up")
                     elif number % 10 == 9:
                         time.sleep(0.001)
@@ -124,7 +124,7 @@ class RotatedWhileTrapsArrive(unittest.TestCase):
         finally:
             sender.join()
         self.assertEqual(failures, [])
-        e2e.wait_for(lambda: self.received() >= TRAPS, timeout=60, what="every trap logged")
+        e2e.wait_for(lambda: self.received() >= TRAPS, what="every trap logged")
         self.assertEqual(self.program.stop(), 0)
         return rotations
 
@@ -186,7 +186,7 @@ class RotatedWhileTrapsArrive(unittest.TestCase):
         def logrotate(number):
             # Forced: the size limit is far beyond this run.
             result = subprocess.run(["logrotate", "-f", "-s", str(state), str(config)],
-                                    capture_output=True, timeout=30)
+                                    capture_output=True, timeout=e2e.WAIT_BOUND)
             if result.returncode != 0 or result.stderr:
                 failures.append(result.stderr.decode(errors="replace"))
             return 1

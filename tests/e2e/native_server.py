@@ -120,7 +120,7 @@ class HeadlessServer(unittest.TestCase):
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
                 for sender in senders]
         for run in runs:
-            self.assertIn(b"Timeout", run.communicate(timeout=20)[1])
+            self.assertIn(b"Timeout", run.communicate(timeout=e2e.WAIT_BOUND)[1])
         for sender in senders:
             self.wait_for_traps(3, sender)
         log = self.stop()
@@ -336,17 +336,18 @@ class HeadlessServer(unittest.TestCase):
 
     def check_loop_guard(self, ip):
         self.start(traffic.forwarding_config(ip, 162))
-        for number in range(1, 4):
+        # A loop would queue each trap's copy before the next trap: once the fourth is logged,
+        # the copies of the first three would be too.
+        for number in range(1, 5):
             e2e.send_udp(b"trap %d" % number)
             self.wait_for_traps(number)
-        time.sleep(0.3)  # a loop would add entries by now
         log = self.stop("Config loaded.")
         warning = f"Forwarding to this host's own trap port ({ip}:162) is skipped: it would loop."
         self.assertEqual(log.count(warning), 1)
         self.assertGreater(log.index(warning), log.index("Server started."))
         log.remove(warning)
-        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
-        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 4)
+        traffic.assert_server_run(self, log, [RECEIVED] * 4)
 
     def test_forwarding_to_the_default_target_is_skipped_with_one_warning(self):
         # The default target, 127.0.0.1:162, with forwarding switched on.
@@ -373,15 +374,15 @@ class HeadlessServer(unittest.TestCase):
         # is a member of the group, none comes back to the trap socket.
         route = traffic.MulticastRoute(self)
         self.start(traffic.forwarding_config(traffic.GROUP, 162))
-        payloads = [b"trap 1", b"trap 2"]
+        # A copy that came back would be received and sent again before the next trap's copy.
+        payloads = [b"trap 1", b"trap 2", b"trap 3"]
         for number, payload in enumerate(payloads, 1):
             e2e.send_udp(payload)
             self.assertEqual(route.sent_to_group(162, 1), [payload])
             self.wait_for_traps(number)
-        self.assertTrue(route.nothing_more_sent(162))
         log = self.stop("Config loaded.")
-        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 2)
-        traffic.assert_server_run(self, log, [RECEIVED] * 2)
+        self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
+        traffic.assert_server_run(self, log, [RECEIVED] * 3)
 
     def test_send_errors_are_logged_per_datagram(self):
         # Broadcast without the broadcast option: the system refuses every send. On the trap

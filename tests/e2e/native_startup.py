@@ -103,7 +103,7 @@ class HeadlessStartup(unittest.TestCase):
 
     def refused(self, program, reason):
         """vextral ends at once with exit code 1, saying what is wrong with its data folder."""
-        result = program.run(timeout=10)
+        result = program.run()
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stdout, b"")
         self.assertEqual(result.stderr, b"vextral: cannot use the data folder " +
@@ -192,7 +192,7 @@ class HeadlessStartup(unittest.TestCase):
         program.journal_path.write_bytes(b"")
         for path in [program.data_dir, program.mib_dir, program.journal_path]:
             os.chown(path, NOBODY, NOBODY)
-        result = program.run(timeout=10)
+        result = program.run()
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr.decode(), (
             f"vextral: not receiving as root in the data folder {program.data_dir}, which belongs "
@@ -214,7 +214,7 @@ class HeadlessStartup(unittest.TestCase):
         program.start()
         program.wait_for_log("Server started.")
         self.assertEqual(program.log()[0], CONFIG_LINE)
-        self.assertEqual(program.stop(timeout=10), 0)
+        self.assertEqual(program.stop(), 0)
         self.assertEqual(program.log()[-1], "Server stopped.")  # the save found no file
         self.assertTrue(program.config_path.is_fifo())
 

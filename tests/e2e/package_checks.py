@@ -324,7 +324,7 @@ class Packages(unittest.TestCase):
             self.assertEqual(journal.stat().st_uid, 65534)
             # The stop as systemd does it, to the program; strace ends with its status.
             os.kill(child, signal.SIGTERM)
-            self.assertEqual(program.wait(timeout=10), 0, program.stderr.read())
+            self.assertEqual(program.wait(timeout=e2e.WAIT_BOUND), 0, program.stderr.read())
         finally:
             if program.poll() is None:
                 if child is not None:

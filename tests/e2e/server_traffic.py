@@ -3,12 +3,10 @@ traps must give in SNMP.txt (no MIB files loaded), and checks of the stored byte
 import fcntl
 import os
 import re
-import select
 import shlex
 import socket
 import struct
 import subprocess
-import time
 from pathlib import Path
 
 import e2e_support as e2e
@@ -174,7 +172,7 @@ def overflow_queue(port, payload, chunk=500, most=40000):
     return sent
 
 
-def settled_drops(port, sent, handled, timeout=60):
+def settled_drops(port, sent, handled, timeout=e2e.WAIT_BOUND):
     """The socket's drops once each of the `sent` datagrams has been handled (handled() counts
     them) or dropped: the kernel may still be delivering a burst's tail when the send returns."""
     def accounted():
@@ -189,7 +187,7 @@ def snmp_env(root):
                 SNMPCONFPATH=str(Path(root) / "snmp"))
 
 
-def run_snmp(args, root, timeout=20):
+def run_snmp(args, root, timeout=e2e.WAIT_BOUND):
     return subprocess.run(args, env=snmp_env(root), capture_output=True, timeout=timeout)
 
 
@@ -223,7 +221,7 @@ def burst(datagrams, count=300):
     return payloads, blocks
 
 
-def send_in_bursts(payloads, handled, size=100, timeout=60):
+def send_in_bursts(payloads, handled, size=100, timeout=e2e.WAIT_BOUND):
     """Sends the payloads from one socket to UDP 162, `size` of them at a time without a pause,
     each burst once handled() counts all that came before it: the receiver finds them queued
     and takes them in batches, and the queue never holds more than one burst."""
@@ -236,7 +234,7 @@ def send_in_bursts(payloads, handled, size=100, timeout=60):
 
 def burst_listener():
     """A forwarding target whose queue holds every copy of a burst until the test reads them."""
-    listener = e2e.udp_listener(timeout=20)
+    listener = e2e.udp_listener()
     listener.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 8 << 20)
     return listener
 
@@ -336,29 +334,23 @@ class MulticastRoute:
         self.member.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
                                socket.inet_aton(GROUP) + socket.inet_aton(self.ADDRESS))
 
-    def sent_to_group(self, port, count, timeout=10.0):
+    def sent_to_group(self, port, count):
         """The payloads of the UDP datagrams to GROUP:port that left through the device, once
         `count` of them have (other packets, such as the membership report, are passed over)."""
         payloads = []
-        deadline = time.monotonic() + timeout
-        while len(payloads) < count:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([self.device], [], [], remaining)[0]:
-                raise AssertionError(f"{len(payloads)} of {count} datagrams to {GROUP}:{port}")
-            payload = self._udp_payload(os.read(self.device, 65536), port)
-            if payload is not None:
-                payloads.append(payload)
-        return payloads
 
-    def nothing_more_sent(self, port, wait=0.5):
-        """True when no further datagram to GROUP:port leaves within `wait` seconds."""
-        deadline = time.monotonic() + wait
-        while (remaining := deadline - time.monotonic()) > 0:
-            if not select.select([self.device], [], [], remaining)[0]:
-                return True
-            if self._udp_payload(os.read(self.device, 65536), port) is not None:
-                return False
-        return True
+        def read_waiting():
+            while len(payloads) < count:
+                try:
+                    packet = os.read(self.device, 65536)
+                except BlockingIOError:
+                    return False
+                payload = self._udp_payload(packet, port)
+                if payload is not None:
+                    payloads.append(payload)
+            return True
+        e2e.wait_for(read_waiting, what=f"{count} datagrams to {GROUP}:{port}")
+        return payloads
 
     @staticmethod
     def _udp_payload(packet, port):

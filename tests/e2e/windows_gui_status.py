@@ -57,11 +57,12 @@ class StatusWindowTest(unittest.TestCase):
             self.assertEqual(int(match.group(1)), port)
             self.assertLessEqual(int(match.group(2)), time.monotonic() - sent_at)
             session.screenshot("status_window")
-            time.sleep(2.2)
-            match = wait_until(lambda: TRAP_LINE.fullmatch(session.text(STATUS, LAST_TRAP)),
-                               what="the last trap line")
-            age = int(match.group(2))
-            self.assertGreaterEqual(age, 2)
+
+            def counted_up():
+                match = TRAP_LINE.fullmatch(session.text(STATUS, LAST_TRAP))
+                return match if match and int(match.group(2)) >= 2 else None
+            age = int(wait_until(counted_up, what="an age of two seconds").group(2))
+            # Never more than the time that has really passed.
             self.assertLessEqual(age, time.monotonic() - sent_at)
 
             # Forwarding switched on in its window shows at the next refresh.

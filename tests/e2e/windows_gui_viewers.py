@@ -68,7 +68,7 @@ class MonitorWindowTest(unittest.TestCase):
             for start in range(0, len(big), 20000):
                 append(session.journal_path, big[start:start + 20000])
             wanted = len(entry(7)) + len(big)
-            wait_until(lambda: len(session.text(MONITOR, EDIT)) == wanted, timeout=30,
+            wait_until(lambda: len(session.text(MONITOR, EDIT)) == wanted,
                        what=f"{wanted} characters in the view")
             self.assertTrue(session.text(MONITOR, EDIT).endswith(entry(1507).decode()))
 

@@ -6,7 +6,6 @@ import select
 import shutil
 import socket
 import subprocess
-import time
 import unittest
 
 import e2e_support as e2e
@@ -38,7 +37,7 @@ class WindowsServer(unittest.TestCase):
     def log(self, session):
         return e2e.log_messages(session.log_path)
 
-    def wait_for_log(self, session, message, count=1, timeout=20):
+    def wait_for_log(self, session, message, count=1, timeout=e2e.WAIT_BOUND):
         e2e.wait_for(lambda: self.log(session).count(message) >= count, timeout,
                      what=f"log line {message!r} x{count}")
 
@@ -56,7 +55,7 @@ class WindowsServer(unittest.TestCase):
         return log[2:-1]
 
     def test_traps_from_snmptrap_and_raw_datagrams_are_journaled_logged_and_forwarded(self):
-        listener = e2e.udp_listener(timeout=20)
+        listener = e2e.udp_listener()
         self.addCleanup(listener.close)
         session = self.open_session("server-traffic",
                                     traffic.forwarding_config("127.0.0.1", listener.getsockname()[1]))
@@ -145,7 +144,7 @@ class WindowsServer(unittest.TestCase):
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
                 for sender in senders]
         for run in runs:
-            self.assertIn(b"Timeout", run.communicate(timeout=30)[1])
+            self.assertIn(b"Timeout", run.communicate(timeout=e2e.WAIT_BOUND)[1])
         for sender in senders:
             self.wait_for_log(session, f"Trap received ({sender}).", count=3)
         log = self.close(session, CONFIG_LINE)
@@ -186,7 +185,7 @@ class WindowsServer(unittest.TestCase):
             for _ in range(sent):
                 sender.sendto(b"burst", ("127.0.0.1", 162))
         session.click(gui.MAIN, "#100")
-        self.wait_for_log(session, "Server stopped.", timeout=60)
+        self.wait_for_log(session, "Server stopped.")
         dropped = traffic.udp_in_errors() - errors_before
         log = self.log(session)
         tail = [line for line in log[log.index("Stopping server..."):]
@@ -206,16 +205,17 @@ class WindowsServer(unittest.TestCase):
         session = self.open_session("server-loop", traffic.forwarding_config("127.0.0.1", 162))
         self.start(session)
         self.wait_for_log(session, "Listener thread started (UDP 161).")
-        for number in range(1, 4):
+        # A loop would queue each trap's copy before the next trap: once the fourth is logged,
+        # the copies of the first three would be too.
+        for number in range(1, 5):
             e2e.send_udp(b"trap %d" % number)
             self.wait_for_log(session, RECEIVED, count=number)
-        time.sleep(0.5)  # a loop would add entries by now
         log = self.close(session, "Config loaded.")
         warning = "Forwarding to this host's own trap port (127.0.0.1:162) is skipped: it would loop."
         self.assertEqual(log.count(warning), 1)
         log.remove(warning)
-        self.assertEqual(len(e2e.journal_entries(session.journal_path)), 3)
-        traffic.assert_server_run(self, log, [RECEIVED] * 3)
+        self.assertEqual(len(e2e.journal_entries(session.journal_path)), 4)
+        traffic.assert_server_run(self, log, [RECEIVED] * 4)
 
     def test_forwarding_to_an_own_address_is_skipped_and_to_a_group_is_sent(self):
         # The interface list decides: an address added to lo is this host's own, a group
@@ -237,17 +237,17 @@ class WindowsServer(unittest.TestCase):
         session.start_program()
         self.wait_for_log(session, "Server started.", count=2)
         self.wait_for_log(session, "Trap thread started (UDP 162).", count=2)
-        for number, payload in enumerate([b"trap 2", b"trap 3"], 1):
+        # A copy that came back would be received and sent again before the next trap's copy.
+        for number, payload in enumerate([b"trap 2", b"trap 3", b"trap 4"], 1):
             e2e.send_udp(payload)
-            self.assertEqual(route.sent_to_group(162, 1, timeout=20), [payload])
+            self.assertEqual(route.sent_to_group(162, 1), [payload])
             self.wait_for_log(session, RECEIVED, count=1 + number)
-        self.assertTrue(route.nothing_more_sent(162))
         self.assertEqual(session.close_program(), 0)
         log = self.log(session)
         self.assertEqual(log.count(warning), 1)
         self.assertEqual(log[before], "Config loaded.")
-        traffic.assert_server_run(self, log[before + 2:-1], [RECEIVED] * 2)
-        self.assertEqual(len(e2e.journal_entries(session.journal_path)), 3)
+        traffic.assert_server_run(self, log[before + 2:-1], [RECEIVED] * 3)
+        self.assertEqual(len(e2e.journal_entries(session.journal_path)), 4)
 
     def test_taken_trap_port_abandons_the_start_and_the_button_retries(self):
         session = self.open_session("server-162-taken")
@@ -293,7 +293,7 @@ class WindowsServer(unittest.TestCase):
         holder = subprocess.Popen(["wine", str(program), str(port)], env=session.env,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.addCleanup(self.release, holder)
-        if not select.select([holder.stdout], [], [], 60)[0]:
+        if not select.select([holder.stdout], [], [], e2e.WAIT_BOUND)[0]:
             raise AssertionError(f"{name} said nothing within 60 s")
         answer = holder.stdout.readline().split()
         self.assertEqual(answer[:1], ["holding"], f"{name} on UDP {port}")
@@ -303,7 +303,7 @@ class WindowsServer(unittest.TestCase):
     def release(holder):
         if holder.poll() is None:
             holder.stdin.close()
-            holder.wait(timeout=20)
+            holder.wait(timeout=e2e.WAIT_BOUND)
         holder.stdout.close()
 
     def test_holder_of_a_taken_port_is_named(self):
@@ -357,7 +357,7 @@ class WindowsServer(unittest.TestCase):
     def test_full_disk_tears_no_entry(self):
         # The data folder on a 1 MiB tmpfs, filled up: an entry that does not fit is cut back
         # through the second handle, so the entries after it start on their own line.
-        listener = e2e.udp_listener(timeout=20)
+        listener = e2e.udp_listener()
         self.addCleanup(listener.close)
         session = self.open_session("server-full-disk")
         e2e.mount_tmpfs(self, session.data_dir)

@@ -14,7 +14,7 @@ class WindowsStartup(unittest.TestCase):
 
     def run_once(self):
         process = self.program.start().process
-        return process.wait(timeout=60)
+        return process.wait(timeout=e2e.WAIT_BOUND)
 
     def test_first_run_creates_data_folder_and_logs_configuration(self):
         self.assertEqual(self.run_once(), 0)

@@ -1,147 +1,73 @@
 // MIB loading costs in proportion to its input, whatever the shape of the input: each hostile
-// shape is loaded at two sizes, and four times the input may cost about four times the work
-// (resolution steps counted by the table, and elapsed time with a generous margin), never the
-// sixteen times of a quadratic cost. And a file scanned in place as bytes gives the tables that
-// its decoded text gives, in every encoding.
+// shape is loaded at two sizes, and four times the input may cost about four times the work,
+// never the sixteen times of a quadratic cost. The work is counted, not timed, so that a busy
+// machine cannot fail it: the characters the scanner looks through, the resolution steps of
+// the table, and the load's heap allocations with the bytes they ask for (copies of what was
+// already read grow them). The times are in bench/mib_load_bench. And a file scanned in place as
+// bytes gives the tables that its decoded text gives, in every encoding.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <mutex>
-#include <random>
 #include <string>
 
+#include "../../bench/allocation_count.h"
 #include "mib/mib_parser.h"
 #include "mib/oid_name_table.h"
+#include "mib_load_shapes.h"
 #include "mib_scan_comparison.h"
 
 namespace vx {
 namespace {
 
-std::string Name(const char* stem, int i) { return stem + std::to_string(i); }
-
-// c0 under enterprises, each cK under c(K-1); the definitions in order or deepest first.
-std::string Chain(int n, bool deepestFirst) {
-  std::string text;
-  for (int k = 0; k < n; ++k) {
-    const int i = deepestFirst ? n - 1 - k : k;
-    const std::string parent = i == 0 ? "enterprises" : Name("c", i - 1);
-    text += Name("c", i) + " OBJECT IDENTIFIER ::= { " + parent + " 1 }\n";
-  }
-  return text;
-}
-
-// A chain of 65 definitions that reaches no anchor, then one brace of n of its names (each
-// resolved in turn, as the first word of a value that is not a reference).
-std::string WordFlood(int n) {
-  std::string text = Chain(65, false);
-  text.replace(text.find("enterprises"), 11, "nowhere");
-  text += "flood OBJECT IDENTIFIER ::= {\n";
-  for (int i = 0; i < n; ++i) text += Name("c", 64 - i % 65) + (i % 20 == 19 ? "\n" : " ");
-  return text + " -1 }\n";
-}
-
-// The same words line by line, each line after a change of the chain's top, which voids what
-// resolution had learnt.
-std::string FloodsBetweenChanges(int n) {
-  std::string text = Chain(65, false);
-  for (int i = 0; i < n; ++i) {
-    text += "c0 OBJECT IDENTIFIER ::= { enterprises " + std::to_string(i % 7) + " }\n";
-    text += "f OBJECT IDENTIFIER ::= { c64 c63 c62 c61 c60 -1 }\n";
-  }
-  return text;
-}
-
-// n names in one cycle: each under the next, the last under the first.
-std::string Cycle(int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) {
-    text += Name("a", i) + " OBJECT IDENTIFIER ::= { " + Name("a", (i + 1) % n) + " 2 }\n";
-  }
-  return text;
-}
-
-// An ordinary module of n objects, with prose, in the encoding given by the description text.
-std::string Module(int n, const std::string& prose) {
-  std::string text = "M DEFINITIONS ::= BEGIN\nm MODULE-IDENTITY\n ::= { enterprises 9 }\n";
-  for (int i = 0; i < n; ++i) {
-    text += Name("o", i) + " OBJECT-TYPE\n  SYNTAX INTEGER\n  DESCRIPTION \"" + prose +
-            "\"\n  ::= { m " + std::to_string(i) + " }\n";
-  }
-  return text + "END\n";
-}
-
-std::string RandomBytes(int n) {
-  std::mt19937 random(7);
-  std::string bytes(static_cast<size_t>(n) * 60, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
-struct Shape {
-  const char* name;
-  std::function<std::string(int)> make;
-  int size;  // the smaller of the two sizes
-};
-
-const Shape kShapes[] = {
-    {"ChainInOrder", [](int n) { return Chain(n, false); }, 4000},
-    {"ChainDeepestFirst", [](int n) { return Chain(n, true); }, 4000},
-    {"WordFlood", WordFlood, 20000},
-    {"FloodsBetweenChanges", FloodsBetweenChanges, 1000},
-    {"Cycle", Cycle, 2000},
-    {"Ascii", [](int n) { return Module(n, "plain text"); }, 1000},
-    {"Utf8", [](int n) { return Module(n, "caf\xC3\xA9 \xE2\x80\x94 na\xC3\xAFve"); }, 1000},
-    {"OneNonAsciiByte", [](int n) { return Module(n, "caf\xE9"); }, 1000},
-    {"RandomBytes", RandomBytes, 1000},
-};
-
 struct Cost {
+  uint64_t scanned = 0;
   uint64_t steps = 0;
-  double seconds = 0;
+  uint64_t allocations = 0;
+  uint64_t bytes = 0;
 };
 
-// The fastest of three loads: the steps are the same each time, the time is least disturbed.
+// One load from empty tables; emptying them is not counted.
 Cost Load(const std::string& bytes) {
-  Cost best;
-  for (int run = 0; run < 3; ++run) {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
-    const auto start = std::chrono::steady_clock::now();
-    ParseMibBytes(bytes);
-    ResolvePendingDefinitions();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best.steps = ResolutionSteps();
-    best.seconds = run == 0 ? seconds : std::min(best.seconds, seconds);
-  }
   std::lock_guard<std::mutex> hold(MibTableLock);
   ClearMibTables();
-  return best;
+  const uint64_t scanned = ScanSteps();
+  const uint64_t allocations = allocationCount.load();
+  const uint64_t allocated = allocatedBytes.load();
+  ParseMibBytes(bytes);
+  ResolvePendingDefinitions();
+  Cost cost;
+  cost.scanned = ScanSteps() - scanned;
+  cost.steps = ResolutionSteps();
+  cost.allocations = allocationCount.load() - allocations;
+  cost.bytes = allocatedBytes.load() - allocated;
+  ClearMibTables();
+  return cost;
 }
 
-class LoadCost : public ::testing::TestWithParam<Shape> {};
+class LoadCost : public ::testing::TestWithParam<test::LoadShape> {};
 
 TEST_P(LoadCost, FourTimesTheInputCostsAboutFourTimesTheWork) {
-  const Shape& shape = GetParam();
+  const test::LoadShape& shape = GetParam();
   const Cost small = Load(shape.make(shape.size));
   const Cost large = Load(shape.make(shape.size * 4));
+  EXPECT_LE(large.scanned, small.scanned * 5 + 200) << small.scanned << " -> " << large.scanned;
   EXPECT_LE(large.steps, small.steps * 5 + 200) << small.steps << " -> " << large.steps;
-  // Quadratic work would take 16 times as long; the margin is for a busy machine.
-  EXPECT_LE(large.seconds, small.seconds * 9 + 0.005) << small.seconds << " -> " << large.seconds;
+  // Containers that double as they grow make the ratio a little more or less than four.
+  EXPECT_LE(large.allocations, small.allocations * 6 + 200)
+      << small.allocations << " -> " << large.allocations;
+  EXPECT_LE(large.bytes, small.bytes * 6 + 65536) << small.bytes << " -> " << large.bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LoadCost, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
+INSTANTIATE_TEST_SUITE_P(Shapes, LoadCost, ::testing::ValuesIn(test::kLoadShapes),
+                         [](const ::testing::TestParamInfo<test::LoadShape>& info) {
                            return std::string(info.param.name);
                          });
 
 TEST(LoadCost, AFloodOfWordsIsResolvedOnce) {
   // One step per word: the chain is followed once while the file is read, and each of its 65
   // names once more in the resolution pass.
-  const Cost cost = Load(WordFlood(20000));
+  const Cost cost = Load(test::WordFlood(20000));
   EXPECT_LE(cost.steps, 20000u + 4 * 65u);
 }
 

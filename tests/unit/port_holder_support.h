@@ -35,12 +35,11 @@ inline std::wstring OwnImageName(const std::wstring& target) {
 
 // Wine keeps a socket's descriptor in its server until the process first sends or receives on
 // it, and names the owner of only such sockets: the holder sends itself one datagram, then waits
-// (a few seconds at most) until the system names a holder of the port, which under Wine may take
-// a moment after the send.
+// until the system names a holder of the port, which under Wine may take a moment after the send.
 inline void UseHeldPort(platform::UdpSocket holder, uint16_t port) {
   const uint8_t byte = 0;
   platform::SendDatagram(holder, &byte, 1, {platform::kLoopbackAddress, port});
-  WaitUntil([&] { return platform::FindUdpPortHolder(port).has_value(); }, 5000);
+  WaitUntil([&] { return platform::FindUdpPortHolder(port).has_value(); });
 }
 
 // "UDP <port> is held by process <this one> (<target>).", as the event log stores it.

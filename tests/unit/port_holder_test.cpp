@@ -179,7 +179,7 @@ TEST_F(PortHolderLookup, NamesThisProgramAsTheHolderOfItsPort) {
     // Wine fills in a socket's owner only once the socket has been used, and a loaded machine
     // may take a moment over it: asked again until it answers.
     std::optional<platform::PortHolder> found;
-    test::WaitUntil([&] { return (found = platform::FindUdpPortHolder(port)).has_value(); }, 5000);
+    test::WaitUntil([&] { return (found = platform::FindUdpPortHolder(port)).has_value(); });
     ASSERT_TRUE(found.has_value()) << "port " << port;
     EXPECT_EQ(found->processId, test::OwnProcessId());
     EXPECT_EQ(found->imageName, test::OwnImageName(L"port_holder_test"));

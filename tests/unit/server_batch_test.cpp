@@ -119,9 +119,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Long enough for loopback datagrams just sent to have reached the trap socket's queue.
-constexpr unsigned kQueueSettleMs = 20;
-
 // The messages of event-log lines whose timestamps are masked.
 std::vector<std::string> MessagesOf(const std::string& maskedLog) {
   std::vector<std::string> messages;
@@ -227,10 +224,8 @@ class BatchTest : public test::ServerTest {
       Send(i, burst.datagrams[i]);
       EXPECT_TRUE(test::WaitUntil([&] { return HandledTrapCountForTest() == handled + i + 1; }));
     }
-    if (asBurst) {
-      platform::SleepMilliseconds(kQueueSettleMs);
-      HoldTrapReceiverForTest(kNoTrapReceiverHold);
-    }
+    // A loopback send has queued its datagram by the time it returns: nothing to wait for.
+    if (asBurst) HoldTrapReceiverForTest(kNoTrapReceiverHold);
     EXPECT_TRUE(test::WaitUntil([&] { return HandledTrapCountForTest() == handled + count; }));
     if (burst.forwarding == Forwarding::kToListener) {
       EXPECT_TRUE(target.WaitForCount(count));
@@ -397,7 +392,6 @@ TEST_P(StopDuringABatch, HandlesOrCountsWhatIsQueued) {
   ClearFile(AppPaths.logPath);
   const uint64_t handled = HandledTrapCountForTest();
   SendAll(burst);
-  platform::SleepMilliseconds(kQueueSettleMs);
   HoldTrapReceiverForTest(kBegun);
   ASSERT_TRUE(test::WaitUntil([] { return TrapReceiverHeldAtForTest() == kBegun; }));
   EXPECT_EQ(HandledTrapCountForTest(), handled);

@@ -74,13 +74,12 @@ TEST_P(DropsTest, DropsAndJournaledTrapsAccountForTheBurst) {
   const std::vector<uint8_t> trap = test::TrapDatagram("v2c-linkUp-mibnames");
   size_t sent = 0;
   for (size_t i = 0; i < kBurst; ++i) sent += sender.Send(trap, trapPort_) ? 1 : 0;
-  platform::SleepMilliseconds(20);  // the burst has reached the queue, or been dropped
+  // Each loopback send has queued its datagram, or seen it dropped, by the time it returns.
   fakeNow += dropCase.advanceMs;
   const uint64_t handledBefore = HandledTrapCountForTest();
   HoldTrapReceiverForTest(kNoTrapReceiverHold);
   // The queue is taken whole by the first receive and batch; nothing else arrives.
   ASSERT_TRUE(test::WaitUntil([&] { return HandledTrapCountForTest() > handledBefore; }));
-  platform::SleepMilliseconds(20);
   StopServer();
 
   const Lines log = LogMessages(true);

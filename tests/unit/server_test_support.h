@@ -26,16 +26,6 @@
 
 namespace vx::test {
 
-// Polls until the condition holds or 10 s have passed; the result is the condition's last value.
-inline bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 10000) {
-  const uint64_t deadline = platform::TickCount64() + timeoutMs;
-  while (!condition()) {
-    if (platform::TickCount64() > deadline) return condition();
-    platform::SleepMilliseconds(2);
-  }
-  return true;
-}
-
 inline std::vector<uint8_t> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }

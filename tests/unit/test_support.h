@@ -1,5 +1,5 @@
-// Shared helpers of the unit tests: a fresh data folder per test and the tree's test data, among
-// them the one reader of the captured datagrams.
+// Shared helpers of the unit tests: the one wait for a condition, a fresh data folder per test
+// and the tree's test data, among them the one reader of the captured datagrams.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/fs_path.h"
 #include "shell/app_paths.h"
+#include "wait_until.h"
 
 namespace vx::test {
 
