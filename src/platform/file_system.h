@@ -65,6 +65,20 @@ bool ReadFileFromOffset(const std::wstring& path, uint64_t offset, std::string& 
 bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, std::string& out);
 std::optional<uint64_t> FileSize(const std::wstring& path);
 
+// What tells one file from another on the machine: a file renamed away and a new one put in its
+// place differ, the same file emptied or grown does not.
+struct FileIdentity {
+  uint64_t volume = 0;  // the volume's serial number (the device on POSIX)
+  uint64_t index = 0;   // the file's index on the volume (the inode)
+  bool operator==(const FileIdentity&) const = default;
+};
+struct FileStatus {
+  uint64_t size = 0;
+  FileIdentity identity;
+};
+// Size and identity together, of one and the same file; nullopt when it cannot be opened.
+std::optional<FileStatus> FileStatusOf(const std::wstring& path);
+
 // The ways of using a path whose failure a message explains.
 enum class PathUse {
   kList,           // list the folder

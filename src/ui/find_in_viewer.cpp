@@ -27,7 +27,11 @@ FINDREPLACEW findRequest{};
 HWND findDialog = nullptr;
 HWND findViewer = nullptr;
 // The viewer windows whose keys search, while they exist.
-std::vector<HWND> findViewers;
+struct FindViewer {
+  HWND window;
+  StillFills stillFills;
+};
+std::vector<FindViewer> findViewers;
 // The direction and Match case that the user last chose; a new dialog starts with them.
 DWORD chosenFlags = FR_DOWN;
 
@@ -43,10 +47,29 @@ std::wstring TextOf(HWND edit) {
   return text;
 }
 
-void SayNotFound(HWND viewer) {
+auto IsViewer(HWND window) {
+  return [window](const FindViewer& viewer) { return viewer.window == window; };
+}
+
+const FindViewer* FindViewerOf(HWND window) {
+  const auto found = std::find_if(findViewers.begin(), findViewers.end(), IsViewer(window));
+  return found == findViewers.end() ? nullptr : &*found;
+}
+
+size_t LineCount(const std::wstring& text) {
+  const auto ends = static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+  return ends + (!text.empty() && text.back() != L'\n' ? 1 : 0);
+}
+
+void SayNotFound(HWND viewer, const std::wstring& searched) {
   wchar_t caption[128] = {};
   GetWindowTextW(viewer, caption, static_cast<int>(std::size(caption)));
-  const std::wstring message = L"Cannot find \"" + std::wstring(findWord) + L"\".";
+  std::wstring message = L"Cannot find \"" + std::wstring(findWord) + L"\".";
+  const FindViewer* target = FindViewerOf(viewer);
+  if (target != nullptr && target->stillFills(viewer)) {
+    message += L"\n\nStill loading: searched the first " + std::to_wstring(LineCount(searched)) +
+               L" lines.";
+  }
   // Over the dialog when it searches this viewer, as the answer to its Find Next.
   const HWND owner = findDialog != nullptr && findViewer == viewer ? findDialog : viewer;
   MessageBoxW(owner, message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
@@ -63,7 +86,7 @@ void Search(HWND viewer, HWND edit, SearchDirection direction) {
   const TextSearch search{findWord, (chosenFlags & FR_MATCHCASE) != 0, direction};
   const auto found = FindInText(text, direction == SearchDirection::down ? end : start, search);
   if (!found) {
-    SayNotFound(viewer);
+    SayNotFound(viewer, text);
     return;
   }
   SendMessageW(edit, EM_SETSEL, *found, *found + search.needle.size());
@@ -145,7 +168,7 @@ LRESULT CALLBACK FindInViewerProc(HWND window, UINT message, WPARAM wParam, LPAR
       if (findViewer == window) CloseFindDialog();
       break;
     case WM_NCDESTROY:
-      std::erase(findViewers, window);
+      std::erase_if(findViewers, IsViewer(window));
       RemoveWindowSubclass(window, FindInViewerProc, kFindSubclassId);
       break;
     default:
@@ -156,10 +179,10 @@ LRESULT CALLBACK FindInViewerProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-void EnableFindIn(HWND viewerWindow, HWND edit) {
+void EnableFindIn(HWND viewerWindow, HWND edit, StillFills stillFills) {
   if (SetWindowSubclass(viewerWindow, FindInViewerProc, kFindSubclassId,
                         reinterpret_cast<DWORD_PTR>(edit))) {
-    findViewers.push_back(viewerWindow);
+    findViewers.push_back({viewerWindow, stillFills});
   }
 }
 
@@ -177,8 +200,7 @@ HWND FindKeysTarget(const MSG& message) {
   if (message.hwnd == nullptr) return nullptr;
   const HWND root = GetAncestor(message.hwnd, GA_ROOT);
   if (findDialog != nullptr && root == findDialog) return findViewer;
-  const bool viewer = std::find(findViewers.begin(), findViewers.end(), root) != findViewers.end();
-  return viewer ? root : nullptr;
+  return FindViewerOf(root) != nullptr ? root : nullptr;
 }
 
 HWND OpenFindDialog() { return findDialog; }

@@ -6,9 +6,13 @@
 
 namespace vx::ui {
 
+// Whether the viewer is still putting its file's text into the edit control, so that a search
+// covers only the lines in so far (and the answer says so).
+using StillFills = bool (*)(HWND viewerWindow);
+
 // Lets the keys and the dialog search the viewer window's edit control. Called once the edit
 // control exists; it lasts until the window is destroyed, which also closes its dialog.
-void EnableFindIn(HWND viewerWindow, HWND edit);
+void EnableFindIn(HWND viewerWindow, HWND edit, StillFills stillFills);
 
 // For the message loop, which translates the keys before it dispatches a message:
 // Ctrl+F, F3 and Shift+F3 as accelerators (the loop destroys the table when it ends);

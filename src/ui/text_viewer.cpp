@@ -31,6 +31,7 @@ struct TextViewer {
   int clearWidth;
   const wchar_t* clearedMessage;
   const wchar_t* earlierNotice;  // the first line while earlier bytes of the file are left out
+  const char* fileName;          // named where a long line is cut
 
   HWND viewerWindow = nullptr;
   HWND viewerEdit = nullptr;
@@ -38,7 +39,9 @@ struct TextViewer {
   std::string readBuffer{};  // kept from step to step: a storm's steps read megabytes
   std::wstring pending{};    // text still to go into the edit control, from pendingStart
   size_t pendingStart = 0;
-  bool keepTop = false;  // the first fill: the view stays at the top while it fills
+  // The first fill: it leaves the selection and the scroll position to the user, so the view
+  // stays at the top until they search, click or move.
+  bool firstFill = false;
 };
 
 LRESULT CALLBACK MonitorWindowProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -54,7 +57,8 @@ TextViewer monitorViewer{
     300,
     160,
     L"SNMP.txt cleared.",
-    L"(Earlier entries are not shown here; they are in SNMP.txt.)"};
+    L"(Earlier entries are not shown here; they are in SNMP.txt.)",
+    "SNMP.txt"};
 TextViewer logViewer{{L"SNMP_LOG_WND", L"Log (log.txt)", kViewerStyle, 980, 560, LogWindowProc},
                      &ui::WindowPaths::logPath,
                      1002,
@@ -62,12 +66,14 @@ TextViewer logViewer{{L"SNMP_LOG_WND", L"Log (log.txt)", kViewerStyle, 980, 560,
                      400,
                      120,
                      L"log.txt cleared.",
-                     L"(Earlier lines are not shown here; they are in log.txt.)"};
+                     L"(Earlier lines are not shown here; they are in log.txt.)",
+                     "log.txt"};
 
 const std::wstring& ViewedFile(const TextViewer& viewer) { return ui::windowPaths.*viewer.file; }
 
 FileViewEdit FollowViewedFile(TextViewer& viewer) {
-  return FollowFileView(viewer.view, ViewedFile(viewer), viewer.earlierNotice, viewer.readBuffer);
+  return FollowFileView(viewer.view, ViewedFile(viewer), {viewer.earlierNotice, viewer.fileName},
+                        viewer.readBuffer);
 }
 
 void ReplaceRange(HWND edit, size_t from, size_t to, const std::wstring& text) {
@@ -75,7 +81,32 @@ void ReplaceRange(HWND edit, size_t from, size_t to, const std::wstring& text) {
   SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void AppendAtEnd(HWND edit, const std::wstring& text) {
+  const auto length = static_cast<size_t>(GetWindowTextLengthW(edit));
+  ReplaceRange(edit, length, length, text);
+}
+
+// Appends where the user does not look: the selection and the first visible line stay.
+void AppendKeepingView(HWND edit, const std::wstring& text) {
+  DWORD start = 0;
+  DWORD end = 0;
+  // The positions through the pointers: the result packs them into 16 bits each.
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const LRESULT top = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  AppendAtEnd(edit, text);
+  SendMessageW(edit, EM_SETSEL, start, end);
+  SendMessageW(edit, EM_LINESCROLL, 0, top - SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
 bool HasPending(const TextViewer& viewer) { return viewer.pendingStart < viewer.pending.size(); }
+
+// For Find, which says so when it searched only what is in so far.
+bool ViewerStillFills(HWND window) {
+  for (const TextViewer* viewer : {&monitorViewer, &logViewer}) {
+    if (viewer->viewerWindow == window) return HasPending(*viewer);
+  }
+  return false;
+}
 
 void SetStepPeriod(TextViewer& viewer, UINT periodMs) {
   SetTimer(viewer.viewerWindow, viewer.timerId, periodMs, nullptr);
@@ -88,19 +119,20 @@ void ShowNextPiece(TextViewer& viewer, bool asWholeText) {
   const std::wstring piece = viewer.pending.substr(viewer.pendingStart, end - viewer.pendingStart);
   viewer.pendingStart = end;
   if (asWholeText) {
+    // From the top, the caret at the start.
     SetWindowTextW(viewer.viewerEdit, piece.c_str());
-  } else {
-    const auto length = static_cast<size_t>(GetWindowTextLengthW(viewer.viewerEdit));
-    ReplaceRange(viewer.viewerEdit, length, length, piece);
-  }
-  if (viewer.keepTop) {
     SendMessageW(viewer.viewerEdit, EM_SETSEL, 0, 0);
     SendMessageW(viewer.viewerEdit, EM_SCROLLCARET, 0, 0);
+  } else if (viewer.firstFill) {
+    AppendKeepingView(viewer.viewerEdit, piece);
+  } else {
+    // Growth: the caret to the end, which is scrolled into view.
+    AppendAtEnd(viewer.viewerEdit, piece);
   }
   if (HasPending(viewer)) return;
   viewer.pending.clear();
   viewer.pendingStart = 0;
-  viewer.keepTop = false;
+  viewer.firstFill = false;
   SetStepPeriod(viewer, kPollPeriodMs);
 }
 
@@ -130,7 +162,7 @@ void ClearViewedFile(TextViewer& viewer) {
   ResetFileView(viewer.view, 0);
   viewer.pending.clear();
   viewer.pendingStart = 0;
-  viewer.keepTop = false;
+  viewer.firstFill = false;
   SetStepPeriod(viewer, kPollPeriodMs);
   SetWindowTextW(viewer.viewerEdit, L"");
   LogEvent(viewer.clearedMessage);
@@ -145,7 +177,7 @@ void CreateViewerControls(TextViewer& viewer, HWND window) {
   SendMessageW(viewer.viewerEdit, EM_SETLIMITTEXT, 0, 0);
   // Ctrl+F and F3 search the view; ES_NOHIDESEL keeps a match marked while the Find dialog has
   // the focus.
-  ui::EnableFindIn(window, viewer.viewerEdit);
+  ui::EnableFindIn(window, viewer.viewerEdit, ViewerStillFills);
   ui::CreateChildControl(window, L"BUTTON", viewer.clearText, 0, 0, 12, 482, viewer.clearWidth, 30,
                          viewer.clearId);
 }
@@ -153,11 +185,11 @@ void CreateViewerControls(TextViewer& viewer, HWND window) {
 // The file as it is now (its last part when it is long), from the top; the timer then follows
 // what it gains.
 void ShowCurrentFile(TextViewer& viewer, HWND window) {
-  ResetFileView(viewer.view, 0);
+  viewer.view = FileView{};
   SetTimer(window, viewer.timerId, kPollPeriodMs, nullptr);
   FileViewEdit first = FollowViewedFile(viewer);
   first.replace = true;
-  viewer.keepTop = true;
+  viewer.firstFill = true;
   ApplyViewEdit(viewer, std::move(first));
 }
 

@@ -24,35 +24,9 @@ SERVICE_DATA_DIR = "/var/lib/vextral/Vextral"
 LOGROTATE_DROP_IN = Path(__file__).resolve().parents[2] / "packaging" / "linux" / "vextral.logrotate"
 
 
-def tlv(tag, body):
-    if len(body) < 0x80:
-        return bytes([tag, len(body)]) + body
-    size = len(body).to_bytes((len(body).bit_length() + 7) // 8, "big")
-    return bytes([tag, 0x80 | len(size)]) + size + body
-
-
-def integer(value, tag=0x02):
-    return tlv(tag, value.to_bytes((value.bit_length() + 8) // 8, "big", signed=True))
-
-
-def oid(text):
-    arcs = [int(arc) for arc in text.split(".")]
-    body = bytearray()
-    for arc in [40 * arcs[0] + arcs[1]] + arcs[2:]:
-        septets = [arc & 0x7F]
-        while arc > 0x7F:
-            arc >>= 7
-            septets.append(0x80 | (arc & 0x7F))
-        body += bytes(reversed(septets))
-    return tlv(0x06, bytes(body))
-
-
 def cold_start(uptime, request_id):
     """The v2c coldStart that snmptrap sends, with the given sysUpTime (each trap its own)."""
-    varbinds = tlv(0x30, oid("1.3.6.1.2.1.1.3.0") + integer(uptime, 0x43)) + \
-        tlv(0x30, oid("1.3.6.1.6.3.1.1.4.1.0") + oid(COLD_START))
-    pdu = tlv(0xA7, integer(request_id) + integer(0) + integer(0) + tlv(0x30, varbinds))
-    return tlv(0x30, integer(1) + tlv(0x04, b"public") + pdu)
+    return traffic.v2c_trap(uptime, COLD_START, request_id)
 
 
 def file_bytes(path):

@@ -93,6 +93,39 @@ BLOCKS = {
 TRAP_LABELS = [label for label in BLOCKS if "inform" not in label]
 
 
+# Datagrams built here, where snmptrap cannot make them (an OID of more than 128 arcs).
+def tlv(tag, body):
+    if len(body) < 0x80:
+        return bytes([tag, len(body)]) + body
+    size = len(body).to_bytes((len(body).bit_length() + 7) // 8, "big")
+    return bytes([tag, 0x80 | len(size)]) + size + body
+
+
+def integer(value, tag=0x02):
+    return tlv(tag, value.to_bytes((value.bit_length() + 8) // 8, "big", signed=True))
+
+
+def oid(text):
+    arcs = [int(arc) for arc in text.split(".")]
+    body = bytearray()
+    for arc in [40 * arcs[0] + arcs[1]] + arcs[2:]:
+        septets = [arc & 0x7F]
+        while arc > 0x7F:
+            arc >>= 7
+            septets.append(0x80 | (arc & 0x7F))
+        body += bytes(reversed(septets))
+    return tlv(0x06, bytes(body))
+
+
+def v2c_trap(uptime, trap_oid, request_id=1, varbinds=b""):
+    """A v2c trap as snmptrap sends it: sysUpTime, snmpTrapOID, then the given bindings (each
+    a SEQUENCE of an OID and a value)."""
+    varbinds = tlv(0x30, oid("1.3.6.1.2.1.1.3.0") + integer(uptime, 0x43)) + \
+        tlv(0x30, oid("1.3.6.1.6.3.1.1.4.1.0") + oid(trap_oid)) + varbinds
+    pdu = tlv(0xA7, integer(request_id) + integer(0) + integer(0) + tlv(0x30, varbinds))
+    return tlv(0x30, integer(1) + tlv(0x04, b"public") + pdu)
+
+
 def snmp_commands():
     """label -> argument list of the recorded snmptrap command, aimed at UDP 162."""
     commands = {}

@@ -1,7 +1,9 @@
 """Find in the Monitor and Log windows: Ctrl+F opens the Find dialog for the viewer that has the
 focus; Enter, F3 and Shift+F3 select the matches of a real journal in turn, with and without
 Match case, down and up; the dialog stays open while the view follows its file, and closing the
-viewer or the main window with the dialog open ends them cleanly."""
+viewer or the main window with the dialog open ends them cleanly. During the first fill of a
+large journal, Find selects what is in so far, the fill leaves the match selected and in view,
+and a word not in yet is answered with how far the search went."""
 
 import re
 import unittest
@@ -10,6 +12,7 @@ import e2e_support as e2e
 import gui_support as gui
 import server_traffic as traffic
 from gui_support import LOG, MAIN, MONITOR, Session, wait_until
+from windows_gui_viewers import entry, open_monitor_on, read_back
 
 EDIT = "0"
 FIND = "#32770:Find"
@@ -72,6 +75,52 @@ class FindTest(unittest.TestCase):
         for text in texts:
             result = traffic.run_snmp(string_trap(text), session.workdir)
             self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_find_during_the_first_fill_of_a_large_journal(self):
+        with Session("find-filling") as session:
+            def marked(word):
+                return (f"2026-01-01 00:00:00.000       FROM: 127.0.0.1:40000\r\r\n"
+                        f"---> [3] 1.3.6.1.4.1.99999.9.1  OCTET STRING = \"{word}\"\r\r\n"
+                        f"\r\r\n").encode()
+            # About 6 MiB, which Wine's edit control takes in piece by piece for a good while.
+            early, late = "first snowdrop", "last snowdrop"
+            journal = (b"".join(entry(n) for n in range(40)) + marked(early) +
+                       b"".join(entry(n) for n in range(40, 60000)) + marked(late))
+            shown = read_back(journal)
+            at_early, at_late = shown.index(early), shown.index(late)
+            open_monitor_on(session, journal)
+
+            session.command("keys", MONITOR, "ctrl+f")
+            session.wait_window(FIND)
+            session.command("type", FIND, "", early)
+            wait_until(lambda: session.text(FIND, FIND_WHAT) == early, what="the word")
+            self.press_in_turn(session, MONITOR, early, [("return", at_early)])
+            # The fill goes on and leaves the match selected and in view.
+            filled = session.text_length(MONITOR, EDIT)
+            self.assertLess(filled, len(shown), "the fill is still under way")
+            wait_until(lambda: session.text_length(MONITOR, EDIT) > filled + 200000,
+                       what="more of the journal in")
+            self.assertEqual(self.selection(session, MONITOR), (at_early, at_early + len(early)))
+            self.assertEqual(session.command("charshown", MONITOR, EDIT, at_early), "1")
+
+            # A word that is not in yet: the answer says how many lines were searched.
+            session.set_text(FIND, FIND_WHAT, late)
+            session.command("keys", FIND, "return")
+            caption = CAPTIONS[MONITOR]
+            wait_until(lambda: session.command("msgbox", caption) != "", what="the answer")
+            answer = gui.unescape(session.command("msgbox", caption))
+            said = re.fullmatch(r'Cannot find "last snowdrop"\.\n\nStill loading: searched the '
+                                r'first (\d+) lines\.', answer)
+            self.assertTrue(said, answer)
+            self.assertLess(0, int(said.group(1)))
+            self.assertLess(int(said.group(1)), journal.count(b"\n"))
+            session.command("answer", caption, IDOK)
+            wait_until(lambda: session.command("msgbox", caption) == "", what="the answer gone")
+
+            # Once all of it is in, the same search finds the word.
+            session.wait_long_text(MONITOR, EDIT, shown, what="the whole journal")
+            self.assertEqual(self.selection(session, MONITOR), (at_early, at_early + len(early)))
+            self.press_in_turn(session, MONITOR, late, [("return", at_late)])
 
     def test_find_in_the_monitor_and_the_log(self):
         with Session("find") as session:

@@ -137,6 +137,33 @@ TEST_F(DataFolderTest, ReadFileSliceReadsNoFurtherThanAsked) {
   EXPECT_FALSE(ReadFileSlice(AppPaths.dataDir + L"/missing.txt", 0, 5, bytes));
 }
 
+TEST_F(DataFolderTest, AFileKeepsItsIdentityUntilAnotherTakesItsPlace) {
+  const std::wstring path = AppPaths.dataDir + L"/journal.txt";
+  EXPECT_FALSE(platform::FileStatusOf(path));
+  WriteBytes(Path(path), "first");
+  const auto first = platform::FileStatusOf(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size, 5u);
+  // Grown, emptied, rewritten in place: the same file.
+  ASSERT_TRUE(platform::AppendToFile(path, "+more"));
+  ClearFile(path);
+  WriteBytes(Path(path), "rewritten");
+  const auto same = platform::FileStatusOf(path);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->size, 9u);
+  EXPECT_EQ(same->identity, first->identity);
+  // Renamed away, another one put in its place: another file, the renamed one keeps its own.
+  const std::wstring renamed = AppPaths.dataDir + L"/journal.old";
+  std::filesystem::rename(Path(path), Path(renamed));
+  WriteBytes(Path(path), "the new one");
+  const auto other = platform::FileStatusOf(path);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->size, 11u);
+  EXPECT_NE(other->identity, first->identity);
+  ASSERT_TRUE(platform::FileStatusOf(renamed));
+  EXPECT_EQ(platform::FileStatusOf(renamed)->identity, first->identity);
+}
+
 TEST_F(DataFolderTest, MissingFileReadsEmptyAndIsNotCreated) {
   const std::wstring path = AppPaths.dataDir + L"/missing.txt";
   EXPECT_EQ(ReadTextFile(path), L"");

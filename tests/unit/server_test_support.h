@@ -256,8 +256,12 @@ class ServerTest : public DataFolderTest {
   void SetUp() override {
     DataFolderTest::SetUp();
     ASSERT_TRUE(platform::StartSocketsLibrary());
-    trapPort_ = FreePort();
+    // The first port is held while the second is picked, so that the two always differ.
+    const platform::UdpSocket trapHold = HoldPort(0);
+    trapPort_ =
+        trapHold == platform::kInvalidSocket ? 0 : platform::LocalPort(trapHold).value_or(0);
     agentPort_ = FreePort();
+    platform::CloseUdpSocket(trapHold);
     ASSERT_NE(trapPort_, 0);
     ASSERT_NE(agentPort_, 0);
     ASSERT_NE(trapPort_, agentPort_);

@@ -228,4 +228,14 @@ std::optional<uint64_t> FileSize(const std::wstring& path) {
   return static_cast<uint64_t>(info.st_size);
 }
 
+std::optional<FileStatus> FileStatusOf(const std::wstring& path) {
+  struct stat info {};
+  if (::stat(PathBytes(path).c_str(), &info) != 0) return std::nullopt;
+  FileStatus status;
+  status.size = static_cast<uint64_t>(info.st_size);
+  status.identity.volume = static_cast<uint64_t>(info.st_dev);
+  status.identity.index = static_cast<uint64_t>(info.st_ino);
+  return status;
+}
+
 }  // namespace vx::platform

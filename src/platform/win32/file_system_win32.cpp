@@ -221,4 +221,19 @@ std::optional<uint64_t> FileSize(const std::wstring& path) {
   return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
+std::optional<FileStatus> FileStatusOf(const std::wstring& path) {
+  // No access asked for: the attributes only, so that nobody's reads, writes or renames wait.
+  HANDLE file = OpenDiskFile(path, 0, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  FileStatus status;
+  status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status.identity.volume = info.dwVolumeSerialNumber;
+  status.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return status;
+}
+
 }  // namespace vx::platform
