@@ -171,11 +171,12 @@ bool OutputFailed(const HeadlessEntry& entry, const char* what) {
   return true;
 }
 
-// The check of a MIB folder: nothing of the data folder is made, locked or written.
+// The check of a MIB folder: nothing of the data folder is made, locked or written. A file that
+// could not be read fails the check too: its names would be missing from the receiver's.
 int CheckMibs(const HeadlessEntry& entry, const std::wstring& mibDir) {
-  const bool listed = CheckMibFolder(mibDir, PrintLine);
+  const std::optional<UnreadableMibFiles> unreadable = CheckMibFolder(mibDir, PrintLine);
   if (OutputFailed(entry, "the check")) return 1;
-  if (listed) return 0;
+  if (unreadable) return unreadable->empty() ? 0 : 1;
   std::fprintf(
       stderr, "%s: cannot list the MIB folder %s%s\n", entry.programName,
       platform::PathForConsole(mibDir).c_str(),

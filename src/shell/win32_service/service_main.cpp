@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "\n"
     "  --data-dir DIR          the data folder itself (default: %ProgramData%\\Vextral)\n"
     "  --check-mibs [MIBDIR]   load MIBDIR (default: DIR\\mibs), print the count of names, exit\n"
+    "                          (status 1 when MIBDIR or a file in it could not be read)\n"
     "  --export csv|jsonl      write FILE (default: DIR\\SNMP.txt; -: stdin) to stdout, a record\n"
     "                          a binding\n"
     "  --mibs MIBDIR           with --export: name and label bindings from MIBDIR (DIR\\mibs)\n"
