@@ -132,6 +132,21 @@ void DecodeAndFormat(benchmark::State& state, const Octets& datagram) {
   ReportPerTrap(state, before);
 }
 
+// The same with the block composed as the journal stores it (the receiver's way since it
+// composes entries as bytes).
+void DecodeAndStore(benchmark::State& state, const Octets& datagram) {
+  std::vector<vx::VarbindRecord> records;
+  std::string block;
+  const uint64_t before = allocationCount.load();
+  for (auto _ : state) {
+    const bool decoded = vx::DecodeTrap(datagram.data(), datagram.size(), records);
+    block.clear();
+    vx::AppendStoredVarbindBlock(records, decoded, block);
+    benchmark::DoNotOptimize(block.data());
+  }
+  ReportPerTrap(state, before);
+}
+
 // The OID name table filled from libsmi's 356 modules (tests/data/mibs-libsmi), as a load of
 // that folder fills it; the name order of the files stands in for the folder's order.
 void LoadLibsmiTable() {
@@ -224,6 +239,8 @@ void ReadAllHeaders(benchmark::State& state, const Octets& datagram) {
 
 BENCHMARK_CAPTURE(DecodeAndFormat, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormat, ThirtyBindingTrap, kThirtyBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndStore, FiveBindingTrap, kFiveBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndStore, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatNamed, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatNamed, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndFormatFresh, FiveBindingTrap, kFiveBindingTrap);

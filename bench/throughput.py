@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
-"""Sustained throughput: Vextral against net-snmp's snmptrapd on the same datagrams.
+"""Sustained throughput: Vextral against net-snmp's snmptrapd and against the machine's limit
+(bench/min_receiver.cpp: recvmmsg and one write() per batch, nothing else), on the same
+datagrams, in the same run.
 
-Runs inside a network namespace of its own (loopback only). Each receiver gets runs of traffic
-long enough (5 s by default) that the trap socket's 32 MiB queue cannot hide its pace:
+Runs inside a network namespace of its own (loopback only). Several senders (sendmmsg) send
+each run; a run is credited with the rate it really sent (count over the senders' time), never
+the rate asked, and with the kernel's drops (Udp RcvbufErrors of the namespace). Each receiver
+gets runs of traffic long enough (5 s by default) that the trap socket's 32 MiB queue cannot
+hide its pace:
   - the highest rate at which a whole run arrives without loss (doubling from --start-rate
-    until a run loses traps, then bisecting), and the CPU time per trap at that rate;
+    until a run loses traps, then bisecting), and the CPU time per trap at that rate; a step
+    whose senders fell short of the asked rate ends the search at the rate they reached;
   - its pace: a run sent faster than it can take, counted while it works (entries per second
     from its first to its last);
   - each rate of --rates, one run each (e.g. the aim of 200000/s).
 The datagrams are the real v2c-linkUp-mibnames, v1-linkDown-ifIndex3 and v2c-alltypes, cycled.
-Every Vextral entry is checked whole. Nothing is asserted: this is a benchmark.
+Kept traps are counted where each receiver keeps them: whole entries in Vextral's SNMP.txt,
+lines of the minimal program's file, snmptrapd's lines. Every step is printed as it ends, with
+the load average. Nothing is asserted: this is a benchmark.
 
-Usage: bench/throughput.py --sender PATH [--vextral PATH] [--wine-exe PATH --wine-prefix DIR]
-                           [--no-snmptrapd] [--seconds S] [--rates R,R...]
+Usage: bench/throughput.py --sender PATH [--vextral PATH] [--minimal PATH]
+                           [--wine-exe PATH --wine-prefix DIR] [--no-snmptrapd]
+                           [--senders N] [--seconds S] [--rates R,R...]
 
 For other benchmarks of Vextral.exe under Wine, import this file: prepare_wine_prefix() and
 VextralWine() start the program with its prefix ready, run_once(..., during=f) runs f while the
@@ -34,6 +43,8 @@ DATAGRAMS = ROOT / "tests" / "data" / "traps" / "datagrams.tsv"
 WINE_FONTS = ROOT / "scripts" / "lib" / "wine-fonts.sh"
 LABELS = ["v2c-linkUp-mibnames", "v1-linkDown-ifIndex3", "v2c-alltypes"]
 TRAPD_PORT = 11162
+MINIMAL_PORT = 11163
+REACHED = 0.97  # a run sent at less than this share of the asked rate did not reach it
 POLL = 0.05  # seconds between two counts
 QUIET = 2.0  # seconds without a new entry after which the rest counts as lost
 
@@ -100,7 +111,6 @@ class JournalCounter:
 class Receiver:
     name = "?"
     port = 162
-    host = "127.0.0.1"  # where the sender aims
 
     def count(self):
         """Number of whole entries written since the last reset."""
@@ -141,13 +151,14 @@ class VextralReceiver(Receiver):
 class VextralNative(VextralReceiver):
     name = "vextral (native)"
 
-    def __init__(self, binary, workdir, ipv6=False):
-        if ipv6:
-            self.name, self.host = "vextral (IPv6)", "::1"
+    def __init__(self, binary, workdir, perf_file=None):
         data = workdir / "vextral-data"
         super().__init__(data / "Vextral")
         env = dict(os.environ, XDG_DATA_HOME=str(data), HOME=str(workdir))
-        self.process = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE,
+        # Under perf's sampling, where the time goes (its CPU counts with the receiver's).
+        profiled = (["perf", "record", "-q", "-e", "cpu-clock", "-g", "-o", str(perf_file), "--"]
+                    if perf_file else [])
+        self.process = subprocess.Popen([*profiled, binary], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         self.process.stdout.readline()  # "running" once the server is up
         self.process.stdout.close()
@@ -229,6 +240,33 @@ class VextralWine(VextralReceiver):
         self.process.wait(timeout=20)
 
 
+class MinimalReceiver(Receiver):
+    """bench/min_receiver.cpp: a fixed line per datagram, counted in its file."""
+
+    name = "minimal recvmmsg+write"
+    port = MINIMAL_PORT
+
+    def __init__(self, binary, workdir):
+        self.path = workdir / "minimal.txt"
+        self.process = subprocess.Popen([binary, str(self.port), str(self.path)],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.process.stdout.readline()  # "running" once bound
+        self.process.stdout.close()
+        self.offset, self.lines = 0, 0
+
+    def count(self):
+        with open(self.path, "rb") as kept:
+            kept.seek(self.offset)
+            added = kept.read()
+        self.offset += len(added)
+        self.lines += added.count(b"\n")
+        return self.lines
+
+    def reset(self):
+        self.path.write_bytes(b"")  # opened with O_APPEND: emptying between runs is safe
+        self.offset, self.lines = 0, 0
+
+
 class Snmptrapd(Receiver):
     name = "snmptrapd"
     port = TRAPD_PORT
@@ -262,12 +300,23 @@ class Snmptrapd(Receiver):
             self.lines = 0
 
 
-def send(sender, port, count, rate, host="127.0.0.1"):
-    """Sends count datagrams at rate per second (0: as fast as the socket takes them); returns
-    the seconds the sending took."""
-    out = subprocess.run([sender, str(DATAGRAMS), host, str(port), str(count), str(rate),
-                          *LABELS], check=True, capture_output=True, text=True).stdout
+SENDERS = 4  # sending threads; --senders changes it
+
+
+def send(sender, port, count, rate):
+    """Sends count datagrams at rate per second (0: as fast as the sockets take them) from
+    SENDERS threads; returns the seconds the sending took."""
+    out = subprocess.run([sender, str(DATAGRAMS), "127.0.0.1", str(port), str(count), str(rate),
+                          f"--senders={SENDERS}", *LABELS],
+                         check=True, capture_output=True, text=True).stdout
     return float(out.split()[3])  # "sent N in S seconds"
+
+
+def kernel_drops():
+    """The namespace's UDP datagrams dropped for a full receive queue (RcvbufErrors)."""
+    lines = [line.split() for line in Path("/proc/net/snmp").read_text().splitlines()
+             if line.startswith("Udp:")]
+    return int(dict(zip(lines[0][1:], lines[1][1:]))["RcvbufErrors"])
 
 
 class Run:
@@ -278,10 +327,21 @@ class Run:
         self.send_seconds = 0.0
         self.pace = 0.0  # entries per second while the receiver had work
         self.during = None  # what the `during` function returned
+        self.drops = 0  # the kernel's, during the run
+        self.load = ""  # load average when the run ended
 
     @property
     def lossless(self):
         return self.received == self.count
+
+    @property
+    def sent_rate(self):
+        return self.count / self.send_seconds if self.send_seconds else float("nan")
+
+    @property
+    def reached(self):
+        """Whether the senders really sent at the asked rate (full speed always counts)."""
+        return self.rate == 0 or self.sent_rate >= REACHED * self.rate
 
 
 def run_once(receiver, sender, count, rate, during=None):
@@ -291,10 +351,11 @@ def run_once(receiver, sender, count, rate, during=None):
     run = Run(count, rate)
     receiver.reset()
     cpu_before = receiver.cpu()
+    drops_before = kernel_drops()
     done = threading.Event()
 
     def send_all():
-        run.send_seconds = send(sender, receiver.port, count, rate, receiver.host)
+        run.send_seconds = send(sender, receiver.port, count, rate)
         done.set()
 
     sending = threading.Thread(target=send_all)
@@ -320,52 +381,85 @@ def run_once(receiver, sender, count, rate, during=None):
         probe.join()
     run.received = previous
     run.cpu = receiver.cpu() - cpu_before
+    run.drops = kernel_drops() - drops_before
+    run.load = load_average()
     if first is not None and last is not None and last[0] > first[0]:
         run.pace = (last[1] - first[1]) / (last[0] - first[0])
     return run
 
 
+def print_step(receiver, run):
+    print(f"  step {receiver.name}: asked {run.rate}/s, sent {run.sent_rate:.0f}/s"
+          f"{'' if run.reached else ' (short of the asked rate)'}, kept {run.received} of "
+          f"{run.count}, kernel drops {run.drops}, "
+          f"{run.cpu / max(run.received, 1) * 1e6:.2f} us CPU per kept trap; load {run.load}",
+          flush=True)
+
+
 def lossless_rate(receiver, sender, seconds, start_rate, budget_end):
-    """Highest rate (traps/s) at which `seconds` of traffic arrive without loss, its run, and
-    the first lossy rate found."""
+    """Highest rate (traps/s, as really sent) at which `seconds` of traffic arrive without loss,
+    its run, the first lossy rate found (as sent), and whether the senders' own limit ended the
+    search (a lossless run that fell short of its asked rate)."""
     good, good_run, bad, rate = 0, None, None, start_rate
+    sender_limit = False
 
     def attempt(rate):
         run = run_once(receiver, sender, int(rate * seconds), rate)
-        return run if run.lossless else None
+        print_step(receiver, run)
+        return run
 
     while bad is None and rate <= 4_000_000 and time.monotonic() < budget_end:
         run = attempt(rate)
-        if run is not None:
-            good, good_run, rate = rate, run, rate * 2
+        if not run.lossless:
+            bad = run.sent_rate
+        elif not run.reached:
+            good, good_run, sender_limit = run.sent_rate, run, True
+            break
         else:
-            bad = rate
+            good, good_run, rate = run.sent_rate, run, rate * 2
     for _ in range(4):
         if bad is None or good == 0 or time.monotonic() >= budget_end:
             break
-        middle = (good + bad) // 2
+        middle = int((good + bad) // 2)
         run = attempt(middle)
-        if run is not None:
-            good, good_run = middle, run
+        if run.lossless:
+            if run.sent_rate > good:
+                good, good_run = run.sent_rate, run
+            if not run.reached:
+                sender_limit = True
+                break
         else:
-            bad = middle
-    return good, good_run, bad
+            bad = min(bad, run.sent_rate)
+    return good, good_run, bad, sender_limit
 
 
 def measure(receiver, sender, args):
     budget_end = time.monotonic() + args.budget
     result = {"receiver": receiver.name}
-    good, good_run, bad = lossless_rate(receiver, sender, args.seconds, args.start_rate,
-                                        budget_end)
-    result.update(lossless=good, first_lossy=bad,
+    if args.only_rates:
+        result.update(lossless=0, first_lossy=None, sender_limit=False, load=load_average(),
+                      cpu_us=float("nan"), pace=0.0, flood_rate=0.0, flood_kept=0.0)
+        result["at"] = []
+        for rate in args.rates:
+            run = run_once(receiver, sender, int(rate * args.seconds), rate)
+            print_step(receiver, run)
+            result["at"].append((rate, run))
+        return result
+    good, good_run, bad, sender_limit = lossless_rate(receiver, sender, args.seconds,
+                                                      args.start_rate, budget_end)
+    result.update(lossless=good, first_lossy=bad, sender_limit=sender_limit,
+                  load=good_run.load if good_run else load_average(),
                   cpu_us=good_run.cpu / good_run.count * 1e6 if good_run else float("nan"))
     # Faster than it can take (or at least at twice the lossless rate): its own pace.
-    rate = max(2 * good, 2 * (bad or 0), 2000)
+    rate = int(max(2 * good, 2 * (bad or 0), 2000))
     flood = run_once(receiver, sender, int(rate * args.seconds), rate)
-    result.update(pace=flood.pace, flood_rate=rate, flood_kept=flood.received / flood.count)
+    print_step(receiver, flood)
+    result.update(pace=flood.pace, flood_rate=flood.sent_rate,
+                  flood_kept=flood.received / flood.count)
     result["at"] = []
     for rate in args.rates:
         run = run_once(receiver, sender, int(rate * args.seconds), rate)
+        print_step(receiver, run)
         result["at"].append((rate, run))
     return result
 
@@ -373,20 +467,33 @@ def measure(receiver, sender, args):
 def report(results, args):
     print(f"machine: {os.cpu_count()} cores, {cpu_model()}; load average before the runs: "
           f"{args.load_before}")
-    print(f"datagrams: {', '.join(LABELS)} (cycled); every run sends for {args.seconds:g} s")
-    print(f"{'receiver':20} {'lossless/s':>11} {'lossy at/s':>11} {'pace/s':>9} "
-          f"{'CPU us/trap':>12} {'pace run':>22}")
+    print(f"datagrams: {', '.join(LABELS)} (cycled); every run sends for {args.seconds:g} s "
+          f"from {SENDERS} senders; rates are those really sent")
+    print(f"{'receiver':24} {'lossless/s':>11} {'lossy at/s':>11} {'pace/s':>9} "
+          f"{'CPU us/trap':>12} {'pace run':>24}  load at the lossless run")
     for r in results:
-        lossy = "-" if r["first_lossy"] is None else str(r["first_lossy"])
-        flood = f"{r['flood_rate']}/s, {100 * r['flood_kept']:.0f} % kept"
-        print(f"{r['receiver']:20} {r['lossless']:>11} {lossy:>11} {r['pace']:>9.0f} "
-              f"{r['cpu_us']:>12.1f} {flood:>22}")
+        lossy = "-" if r["first_lossy"] is None else f"{r['first_lossy']:.0f}"
+        lossless = f"{r['lossless']:.0f}" + ("*" if r["sender_limit"] else "")
+        flood = f"{r['flood_rate']:.0f}/s, {100 * r['flood_kept']:.0f} % kept"
+        print(f"{r['receiver']:24} {lossless:>11} {lossy:>11} {r['pace']:>9.0f} "
+              f"{r['cpu_us']:>12.2f} {flood:>24}  {r['load']}")
+    if any(r["sender_limit"] for r in results):
+        print("* the senders' own limit: no loss at the highest rate they reached")
     for r in results:
         for rate, run in r["at"]:
-            sent_rate = run.count / run.send_seconds if run.send_seconds else float("nan")
-            print(f"{r['receiver']} at {rate}/s (sent at {sent_rate:.0f}/s): "
+            print(f"{r['receiver']} at {rate}/s (sent at {run.sent_rate:.0f}/s): "
                   f"{run.received} of {run.count} kept ({'lossless' if run.lossless else 'lossy'})"
-                  f", {run.cpu / max(run.received, 1) * 1e6:.1f} us CPU per trap")
+                  f", kernel drops {run.drops}, {run.cpu / max(run.received, 1) * 1e6:.2f} us "
+                  f"CPU per trap; load {run.load}")
+    by_name = {r["receiver"]: r for r in results}
+    limit = by_name.get(MinimalReceiver.name)
+    for r in results:
+        for other, label in ((limit, "of the minimal program"), (by_name.get(Snmptrapd.name),
+                                                                "times snmptrapd")):
+            if other is None or other is r or not other["lossless"]:
+                continue
+            print(f"ratio: {r['receiver']} lossless = {r['lossless'] / other['lossless']:.2f} "
+                  f"{label}'s (CPU per trap {r['cpu_us'] / other['cpu_us']:.2f} times)")
     print(f"load average after the runs: {load_average()}")
 
 
@@ -411,17 +518,21 @@ def enter_network_namespace():
 
 
 def main():
+    global SENDERS
     parser = argparse.ArgumentParser()
     parser.add_argument("--sender", required=True)
     parser.add_argument("--vextral")
+    parser.add_argument("--minimal", help="bench/min_receiver.cpp's binary: the machine's limit")
+    parser.add_argument("--senders", type=int, default=SENDERS)
+    parser.add_argument("--only-rates", action="store_true",
+                        help="no search of the lossless rate: only the runs of --rates")
+    parser.add_argument("--perf", help="native vextral runs under perf record into this file")
     parser.add_argument("--wine-exe")
     parser.add_argument("--wine-prefix")
     parser.add_argument("--wine-cpus", action="append", default=[],
                         help="also measure Vextral.exe with it and its wineserver on these CPUs "
                              "(a taskset list; may be given more than once)")
     parser.add_argument("--no-snmptrapd", action="store_true")
-    parser.add_argument("--ipv6", action="store_true",
-                        help="measure the native vextral once more, its traps sent to [::1]:162")
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--start-rate", type=int, default=2000)
     parser.add_argument("--rates", type=lambda text: [int(r) for r in text.split(",") if r],
@@ -431,18 +542,19 @@ def main():
     args = parser.parse_args()
     enter_network_namespace()
     args.load_before = load_average()
+    SENDERS = args.senders
 
     workdir = Path(tempfile.mkdtemp(prefix="vextral-bench-"))
     results = []
     try:
         makers = []
         if args.vextral:
-            makers.append(lambda: VextralNative(args.vextral, workdir))
-            if args.ipv6:
-                makers.append(lambda: VextralNative(args.vextral, workdir, ipv6=True))
+            makers.append(lambda: VextralNative(args.vextral, workdir, args.perf))
         if args.wine_exe:
             for cpus in [None, *args.wine_cpus]:
                 makers.append(lambda cpus=cpus: VextralWine(args.wine_exe, args.wine_prefix, cpus))
+        if args.minimal:
+            makers.append(lambda: MinimalReceiver(args.minimal, workdir))
         if not args.no_snmptrapd:
             makers.append(lambda: Snmptrapd(workdir))
         for make in makers:

@@ -1,22 +1,29 @@
-// Replays real trap datagrams to a UDP port at a given rate, or as fast as the socket takes
-// them, for a bounded count. Usage:
-//   trap_sender DATAGRAMS.tsv HOST PORT COUNT RATE_PER_SECOND(0 = full speed) [LABEL...]
-// Prints "sent N in S seconds" on success.
+// Replays real trap datagrams to a UDP port at a given rate, or as fast as the sockets take
+// them, for a bounded count, from several sending threads (one socket each, sendmmsg batches).
+// Usage:
+//   trap_sender DATAGRAMS.tsv HOST PORT COUNT RATE_PER_SECOND(0 = full speed) [--senders=N]
+//               [LABEL...]
+// Prints "sent N in S seconds" on success: S runs from the start to the last datagram handed
+// to the system, so N / S is the rate really sent, whatever was asked.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+constexpr size_t kBatch = 64;  // datagrams per sendmmsg
 
 std::vector<std::vector<unsigned char>> LoadDatagrams(const char* path,
                                                       const std::set<std::string>& labels) {
@@ -42,69 +49,98 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// One sender's share: count datagrams at rate (0 = full speed), starting with datagram `first`
+// of the cycle. Returns the moment its last datagram was handed over.
+double SendShare(const std::vector<std::vector<unsigned char>>& datagrams,
+                 const sockaddr_in& target, long first, long count, double rate, double start) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return Now();
+  int sendBuffer = 8 << 20;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+  connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  std::vector<mmsghdr> messages(kBatch);
+  std::vector<iovec> pieces(kBatch);
+  long sent = 0;
+  while (sent < count) {
+    long due = count;
+    if (rate > 0) {
+      due = std::min(count, static_cast<long>((Now() - start) * rate) + 1);
+      if (due <= sent) {
+        const double wait = (static_cast<double>(sent) / rate + start) - Now();
+        if (wait > 0.0002) usleep(static_cast<useconds_t>(wait * 1e6 * 0.5));
+        continue;
+      }
+    }
+    const size_t n = static_cast<size_t>(std::min<long>(due - sent, static_cast<long>(kBatch)));
+    for (size_t i = 0; i < n; ++i) {
+      const auto& datagram =
+          datagrams[static_cast<size_t>(first + sent + static_cast<long>(i)) % datagrams.size()];
+      pieces[i].iov_base = const_cast<unsigned char*>(datagram.data());
+      pieces[i].iov_len = datagram.size();
+      std::memset(&messages[i], 0, sizeof messages[i]);
+      messages[i].msg_hdr.msg_iov = &pieces[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int done = sendmmsg(fd, messages.data(), static_cast<unsigned>(n), 0);
+    if (done <= 0) {
+      usleep(50);  // the local send queue is full: wait, never drop on the sending side
+      continue;
+    }
+    sent += done;
+  }
+  const double end = Now();
+  close(fd);
+  return end;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: %s DATAGRAMS.tsv HOST PORT COUNT RATE [LABEL...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DATAGRAMS.tsv HOST PORT COUNT RATE [--senders=N] [LABEL...]\n",
+                 argv[0]);
     return 2;
   }
-  const std::set<std::string> labels(argv + 6, argv + argc);
+  long senders = 1;
+  std::set<std::string> labels;
+  for (int i = 6; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--senders=", 10) == 0) {
+      senders = std::max(1L, std::atol(argv[i] + 10));
+    } else {
+      labels.insert(argv[i]);
+    }
+  }
   const auto datagrams = LoadDatagrams(argv[1], labels);
   if (datagrams.empty()) {
     std::fprintf(stderr, "no datagrams\n");
     return 2;
   }
-  // IPv4 loopback or ::1 only: this tool must never load a real network.
-  sockaddr_storage target{};
-  socklen_t targetLength = 0;
-  const auto port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
-  sockaddr_in ipv4{};
-  sockaddr_in6 ipv6{};
-  if (inet_pton(AF_INET, argv[2], &ipv4.sin_addr) == 1) {
-    if ((ntohl(ipv4.sin_addr.s_addr) >> 24) != 127) {
-      std::fprintf(stderr, "refusing a non-loopback target\n");
-      return 2;
-    }
-    ipv4.sin_family = AF_INET;
-    ipv4.sin_port = port;
-    std::memcpy(&target, &ipv4, sizeof ipv4);
-    targetLength = sizeof ipv4;
-  } else if (inet_pton(AF_INET6, argv[2], &ipv6.sin6_addr) == 1) {
-    if (!IN6_IS_ADDR_LOOPBACK(&ipv6.sin6_addr)) {
-      std::fprintf(stderr, "refusing a non-loopback target\n");
-      return 2;
-    }
-    ipv6.sin6_family = AF_INET6;
-    ipv6.sin6_port = port;
-    std::memcpy(&target, &ipv6, sizeof ipv6);
-    targetLength = sizeof ipv6;
-  } else {
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
+  if (inet_pton(AF_INET, argv[2], &target.sin_addr) != 1) return 2;
+  // Loopback only: this tool must never load a real network.
+  if ((ntohl(target.sin_addr.s_addr) >> 24) != 127) {
+    std::fprintf(stderr, "refusing a non-loopback target\n");
     return 2;
   }
   const long count = std::atol(argv[4]);
   const double rate = std::atof(argv[5]);
 
-  const int fd = socket(target.ss_family, SOCK_DGRAM, 0);
-  int sendBuffer = 8 << 20;
-  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   const double start = Now();
-  for (long i = 0; i < count; ++i) {
-    if (rate > 0) {
-      const double due = start + static_cast<double>(i) / rate;
-      while (Now() < due) {
-        const double wait = due - Now();
-        if (wait > 0.0002) usleep(static_cast<useconds_t>(wait * 1e6 * 0.5));
-      }
-    }
-    const auto& datagram = datagrams[static_cast<size_t>(i) % datagrams.size()];
-    while (sendto(fd, datagram.data(), datagram.size(), 0,
-                  reinterpret_cast<const sockaddr*>(&target), targetLength) < 0) {
-      usleep(50);  // the local send queue is full: wait, never drop on the sending side
-    }
+  std::vector<double> ends(static_cast<size_t>(senders), start);
+  std::vector<std::thread> threads;
+  long first = 0;
+  for (long s = 0; s < senders; ++s) {
+    const long share = count / senders + (s < count % senders ? 1 : 0);
+    threads.emplace_back([&, s, first, share] {
+      ends[static_cast<size_t>(s)] =
+          SendShare(datagrams, target, first, share, rate / static_cast<double>(senders), start);
+    });
+    first += share;
   }
-  const double elapsed = Now() - start;
-  close(fd);
+  for (std::thread& thread : threads) thread.join();
+  const double elapsed = *std::max_element(ends.begin(), ends.end()) - start;
   std::printf("sent %ld in %.4f seconds\n", count, elapsed);
   return 0;
 }

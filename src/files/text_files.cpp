@@ -1,6 +1,7 @@
 #include "files/text_files.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "common/decimal.h"
 #include "files/file_encoding.h"
@@ -84,20 +85,36 @@ bool AppendBytes(const std::wstring& path, std::string_view bytes) {
 }  // namespace
 
 void AppendTimestamp(std::wstring& text) {
-  // "%04u-%02u-%02u %02u:%02u:%02u.%03u", written out: it is taken for every trap.
-  const platform::LocalTime now = platform::LocalTimeNow();
-  AppendFixedWidthDecimal(now.year % 10000, 4, text);
-  text.push_back(L'-');
-  AppendFixedWidthDecimal(now.month, 2, text);
-  text.push_back(L'-');
-  AppendFixedWidthDecimal(now.day, 2, text);
-  text.push_back(L' ');
-  AppendFixedWidthDecimal(now.hour, 2, text);
-  text.push_back(L':');
-  AppendFixedWidthDecimal(now.minute, 2, text);
-  text.push_back(L':');
-  AppendFixedWidthDecimal(now.second, 2, text);
-  text.push_back(L'.');
+  // "%04u-%02u-%02u %02u:%02u:%02u.%03u", written out: it is taken for every trap. The local
+  // date and time of the second are worked out once per second and thread, the milliseconds
+  // come from the clock.
+  constexpr size_t kSecondLength = kTimestampLength - 3;  // "YYYY-MM-DD hh:mm:ss."
+  struct SecondText {
+    int64_t second = INT64_MIN;
+    wchar_t text[kSecondLength] = {};
+  };
+  thread_local SecondText last;
+  const platform::WallTime now = platform::WallTimeNow();
+  if (now.second != last.second) {
+    const platform::LocalTime local = platform::LocalTimeOf(now.second);
+    std::wstring date;
+    date.reserve(kSecondLength);
+    AppendFixedWidthDecimal(local.year % 10000, 4, date);
+    date.push_back(L'-');
+    AppendFixedWidthDecimal(local.month, 2, date);
+    date.push_back(L'-');
+    AppendFixedWidthDecimal(local.day, 2, date);
+    date.push_back(L' ');
+    AppendFixedWidthDecimal(local.hour, 2, date);
+    date.push_back(L':');
+    AppendFixedWidthDecimal(local.minute, 2, date);
+    date.push_back(L':');
+    AppendFixedWidthDecimal(local.second, 2, date);
+    date.push_back(L'.');
+    date.copy(last.text, kSecondLength);
+    last.second = now.second;
+  }
+  text.append(last.text, kSecondLength);
   AppendFixedWidthDecimal(now.milliseconds, 3, text);
 }
 
@@ -146,10 +163,7 @@ void ClearAppendBatch(AppendBatch& batch) {
   batch.stored.clear();
 }
 
-void AddText(AppendBatch& batch, std::wstring_view text) {
-  AppendStoredText(text, batch.bytes);
-  batch.ends.push_back(batch.bytes.size());
-}
+void EndAddedText(AppendBatch& batch) { batch.ends.push_back(batch.bytes.size()); }
 
 void AddEventLine(AppendBatch& batch, std::wstring_view timestamp,
                   std::initializer_list<std::wstring_view> message) {

@@ -57,8 +57,9 @@ struct AppendBatch {
   std::vector<char> stored;  // set by AppendBatchTo: non-zero for each text that is in the file
 };
 void ClearAppendBatch(AppendBatch& batch);
-// Adds text as AppendLine writes it.
-void AddText(AppendBatch& batch, std::wstring_view text);
+// Ends a text that the caller composed straight into batch.bytes as AppendLine would store it
+// (file_encoding.h's write rule), since the last text's end.
+void EndAddedText(AppendBatch& batch);
 // Adds one event-log line as LogEvent writes it, stamped with timestamp; the message is its
 // pieces one after the other.
 void AddEventLine(AppendBatch& batch, std::wstring_view timestamp,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "files/text_files.h"
 #include "mib/mib_parser.h"
@@ -76,11 +77,25 @@ bool IsMibFile(const std::wstring& path) {
 
 namespace {
 
+// The size is asked first, so that a huge file is not read at all; the read is bounded as well,
+// for a file that grew in between.
+bool ReadMibFile(const std::wstring& path, std::string& bytes) {
+  const std::optional<uint64_t> size = platform::FileSize(path);
+  if (size && *size > kMaxMibFileBytes) {
+    bytes.clear();
+    return false;
+  }
+  return platform::ReadFileRange(path, 0, kMaxMibFileBytes + 1, bytes) &&
+         bytes.size() <= kMaxMibFileBytes;
+}
+
 // bytes is the caller's buffer, so that one load reads every file into the same storage.
-void LoadMibFileInto(const std::wstring& path, std::string& bytes, const MibFileRead& eachRead) {
-  const bool read = platform::ReadWholeFile(path, bytes);
+// False when the file could not be read.
+bool LoadMibFileInto(const std::wstring& path, std::string& bytes, const MibFileRead& eachRead) {
+  const bool read = ReadMibFile(path, bytes);
   if (read) ParseMibBytes(bytes);
   if (eachRead) eachRead(path, read ? &bytes : nullptr);
+  return read;
 }
 
 }  // namespace
@@ -90,14 +105,16 @@ void LoadMibFile(const std::wstring& path) {
   LoadMibFileInto(path, bytes, {});
 }
 
-void LoadMibFolder(const MibFileRead& eachRead) {
+UnreadableMibFiles LoadMibFolder(const MibFileRead& eachRead) {
+  UnreadableMibFiles unreadable;
   std::lock_guard<std::mutex> lock(MibTableLock);
   ClearMibTables();
   try {
     std::string bytes;
     const bool complete = ForEachMibFile(mibFolder, ReadingPassesOver,
                                          [&](const std::wstring& fullPath, const std::wstring&) {
-                                           LoadMibFileInto(fullPath, bytes, eachRead);
+                                           if (!LoadMibFileInto(fullPath, bytes, eachRead))
+                                             unreadable.push_back(fullPath);
                                            return true;
                                          });
     if (complete) ResolvePendingDefinitions();
@@ -106,6 +123,7 @@ void LoadMibFolder(const MibFileRead& eachRead) {
   }
   LogEvent(L"MIBs loaded. OID mappings: " +
            std::to_wstring(static_cast<int32_t>(OidNameTable.size())));
+  return unreadable;
 }
 
 std::vector<std::wstring> ListMibFiles() {

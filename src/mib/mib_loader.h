@@ -1,5 +1,6 @@
 // Rebuilds the OID name tables from the MIB files that lie directly in the MIB folder.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,15 +27,24 @@ using MibFileVisit =
 bool ForEachMibFile(const std::wstring& folder, bool (*passOver)(platform::EntryType),
                     const MibFileVisit& visit);
 
+// The largest MIB file that is read. The largest real module is a few MB; a larger file (a
+// sparse one of many GB costs no disk) is refused by its size, unread, as one file that could
+// not be read, rather than taking the memory that the whole load needs.
+inline constexpr uint64_t kMaxMibFileBytes = uint64_t{64} << 20;
+
 // What a load read of a MIB file, told right after it was parsed: its bytes, or null when the
-// file could not be read.
+// file could not be read (it does not open, or it is larger than kMaxMibFileBytes).
 using MibFileRead = std::function<void(const std::wstring& fullPath, const std::string* bytes)>;
+
+// The full paths of the MIB files that a load could not read, in the order met.
+using UnreadableMibFiles = std::vector<std::wstring>;
 
 // Empties the tables and parses every MIB file of the MIB folder in enumeration order, then
 // resolves the collected definitions; all under MibTableLock, which also covers the closing
 // "MIBs loaded. OID mappings: " log line. Tells eachRead, when given, of every file it read or
-// could not read, so that a caller needs no second read. Never throws.
-void LoadMibFolder(const MibFileRead& eachRead = {});
+// could not read, so that a caller needs no second read, and returns those it could not read.
+// Never throws.
+UnreadableMibFiles LoadMibFolder(const MibFileRead& eachRead = {});
 
 // Reads one MIB file and parses its bytes; a file that cannot be read adds nothing. The caller
 // holds MibTableLock.

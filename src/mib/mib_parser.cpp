@@ -130,20 +130,25 @@ View<Char> LeadingWord(View<Char> line) {
   return line.substr(0, end);
 }
 
-// One pass over the line: every keyword starts with one of A, M, N, O, which are rare in the
-// text of a MIB, so only those positions are compared.
+// Where the first keyword starts, or kNone. One pass over the line: every keyword starts with
+// one of A, M, N, O, which are rare in the text of a MIB, so only those positions are compared.
 template <typename Char>
-bool HasNamingKeyword(View<Char> line) {
+size_t FindNamingKeyword(View<Char> line) {
   for (size_t i = 0; i < line.size(); ++i) {
     const Char c = line[i];
     if (c != 'O' && c != 'M' && c != 'N' && c != 'A') continue;
     for (std::string_view keyword : kNamingKeywords) {
       if (static_cast<Char>(keyword.front()) == c && StartsWith(line.substr(i), keyword)) {
-        return true;
+        return i;
       }
     }
   }
-  return false;
+  return kNone;
+}
+
+template <typename Char>
+bool HasNamingKeyword(View<Char> line) {
+  return FindNamingKeyword(line) != kNone;
 }
 
 template <typename Char>
@@ -155,6 +160,25 @@ bool StartsWithNamingKeyword(View<Char> line) {
 template <typename Char>
 bool IsValueName(View<Char> word) {
   return !word.empty() && word.front() >= 'a' && word.front() <= 'z';
+}
+
+// The words of SMI's clauses and import lists, which lead lines that may hold a keyword
+// ("SYNTAX OBJECT IDENTIFIER", "IMPORTS OBJECT-TYPE ...") but never name a definition.
+constexpr std::array<std::string_view, 6> kClauseWords = {"SYNTAX",  "WRITE-SYNTAX", "IMPORTS",
+                                                          "EXPORTS", "FROM",         "VARIATION"};
+
+// "AcmeTraps OBJECT IDENTIFIER ::= { acmeMIB 2 }": not valid ASN.1 (a value name starts
+// lower-case), but vendors write it, and its value is that definition's, not the one's before.
+// The leading word, then a keyword, then "::=" on the one line.
+template <typename Char>
+bool NamesOneLineDefinition(View<Char> line, View<Char> leadingWord) {
+  if (leadingWord.empty() || StartsWithNamingKeyword(line)) return false;
+  for (std::string_view word : kClauseWords) {
+    if (leadingWord.size() == word.size() && StartsWith(leadingWord, word)) return false;
+  }
+  const View<Char> rest = line.substr(leadingWord.size());
+  const size_t keyword = FindNamingKeyword(rest);
+  return keyword != kNone && Contains(rest.substr(keyword), kAssignMark);
 }
 
 // "Name ::= ...": an ASN.1 type (type names start upper-case, value names lower-case).
@@ -431,6 +455,8 @@ void ScanText(View<Char> text) {
     // Other keyword lines (SYNTAX OBJECT IDENTIFIER, IMPORTS lists, text) keep the name.
     if (IsValueName(leadingWord)) {
       if (HasNamingKeyword(line)) currentName.assign(leadingWord.begin(), leadingWord.end());
+    } else if (NamesOneLineDefinition(line, leadingWord)) {
+      currentName.assign(leadingWord.begin(), leadingWord.end());
     } else if (!nameAbove.empty() && StartsWithNamingKeyword(line)) {
       // "fooBar" alone on the line above names this definition.
       currentName.assign(nameAbove.begin(), nameAbove.end());

@@ -15,6 +15,9 @@ extern const wchar_t kPathSeparator;
 
 // The per-user local application-data folder ("" when it cannot be determined).
 std::wstring LocalAppDataFolder();
+// The machine's application-data folder, for a program that runs for every user (a service):
+// %ProgramData% on Windows, /var/lib on POSIX.
+std::wstring SharedAppDataFolder();
 
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);

@@ -29,6 +29,10 @@ std::string ToUtf8(std::wstring_view text);
 std::string PathBytes(std::wstring_view path);
 std::wstring PathFromBytes(std::string_view bytes);
 #endif
+// A path from the command line, whose arguments the entry holds as bytes (POSIX: the system's
+// own; Windows: UTF-8 of its wide arguments), and a path as bytes for the console.
+std::wstring PathFromArgument(std::string_view bytes);
+std::string PathForConsole(std::wstring_view path);
 // A path as a person reads it: on POSIX each byte that was not UTF-8 shows as its ANSI
 // code-page character; on Windows the path as it is.
 std::wstring DisplayPath(std::wstring_view path);

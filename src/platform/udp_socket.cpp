@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/decimal.h"
 #include "platform/text_codec.h"
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -64,6 +65,15 @@ std::optional<uint32_t> MappedIpv4(const Ipv6Address& address) {
   if (address[10] != 0xFF || address[11] != 0xFF) return std::nullopt;
   return (uint32_t{address[12]} << 24) | (uint32_t{address[13]} << 16) |
          (uint32_t{address[14]} << 8) | uint32_t{address[15]};
+}
+
+void AppendIpv4Text(uint32_t address, std::wstring& out) {
+  // The four octets in decimal, as inet_ntop writes them, without its printf: this runs for
+  // every trap.
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    AppendUnsignedDecimal((address >> shift) & 0xFF, out);
+    if (shift != 0) out.push_back(L'.');
+  }
 }
 
 std::wstring Ipv4ToText(uint32_t address) {

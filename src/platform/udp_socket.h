@@ -155,9 +155,9 @@ void TakeQueuedDatagramBatch(UdpSocket socket, DatagramBatch& batch);
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to);
 bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length, const Ipv6Endpoint& to);
 
-// Dotted decimal ("192.0.2.10"); empty when the conversion fails.
+// Dotted decimal ("192.0.2.10").
 std::wstring Ipv4ToText(uint32_t address);
-// The same text appended to out (nothing when the conversion fails).
+// The same text appended to out.
 void AppendIpv4Text(uint32_t address, std::wstring& out);
 // Reads dotted decimal text as the system's inet_pton does, after converting the text (up to
 // its first NUL) to the ANSI code page. False for anything else (names, IPv6, empty text).

@@ -2,19 +2,23 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "files/text_files.h"
 
 namespace vx {
 namespace {
 
-// Windows' own SNMP Trap service, which holds UDP 162 wherever the SNMP feature is installed.
-bool IsSnmpTrapService(std::wstring_view imageName) {
-  constexpr std::wstring_view kService = L"snmptrap.exe";
-  return imageName.size() == kService.size() &&
-         std::equal(imageName.begin(), imageName.end(), kService.begin(), [](wchar_t a, wchar_t b) {
-           return (a >= L'A' && a <= L'Z' ? a - L'A' + L'a' : a) == b;
-         });
+// The journal of the Vextral service, set at start-up.
+std::wstring serviceJournalPath;
+
+// Whether a Windows image name is the given lower-case one, as Windows compares file names.
+bool IsImageNamed(std::wstring_view imageName, std::wstring_view lowerCaseName) {
+  return imageName.size() == lowerCaseName.size() &&
+         std::equal(imageName.begin(), imageName.end(), lowerCaseName.begin(),
+                    [](wchar_t a, wchar_t b) {
+                      return (a >= L'A' && a <= L'Z' ? a - L'A' + L'a' : a) == b;
+                    });
 }
 
 }  // namespace
@@ -22,13 +26,20 @@ bool IsSnmpTrapService(std::wstring_view imageName) {
 std::wstring PortHolderMessage(uint16_t port, const platform::PortHolder& holder) {
   std::wstring line = L"UDP " + std::to_wstring(port) + L" is held by process " +
                       std::to_wstring(holder.processId) + L" (" + holder.imageName + L").";
-  if (IsSnmpTrapService(holder.imageName)) {
+  // Windows' own SNMP Trap service, which holds UDP 162 wherever the SNMP feature is installed.
+  if (IsImageNamed(holder.imageName, L"snmptrap.exe")) {
     line +=
         L" Stop the Windows SNMP Trap service and keep it from starting again: sc stop SNMPTRAP, "
         L"then sc config SNMPTRAP start= disabled.";
   }
+  // This program's own service: the traps are being received, only not by this copy.
+  if (IsImageNamed(holder.imageName, L"vextral-service.exe")) {
+    line += L" The Vextral service is running; its journal is " + serviceJournalPath + L".";
+  }
   return line;
 }
+
+void SetServiceJournalPath(std::wstring path) { serviceJournalPath = std::move(path); }
 
 void LogPortHolder(uint16_t port, bool ipv6Only) {
   if (const auto holder = platform::FindUdpPortHolder(port, ipv6Only)) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "files/file_encoding.h"
 #include "files/text_files.h"
 #include "platform/clock.h"
 #include "platform/drop_counter.h"
@@ -79,7 +80,6 @@ struct DatagramLabel {
 // steady state a datagram allocates nothing.
 struct TrapScratch {
   VarbindList records;
-  std::wstring entry;
   std::wstring labels;
   std::vector<DatagramLabel> labelSpans;
   std::vector<std::optional<ForwardEndpoint>> destinations;
@@ -128,14 +128,16 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
     label.senderLength = scratch.labels.size() - label.start - kTimestampLength;
     scratch.labelSpans.push_back(label);
 
-    std::wstring& entry = scratch.entry;
-    entry.clear();
-    entry.append(TimestampOf(scratch, i)).append(L"       FROM: ").append(SenderOf(scratch, i));
-    entry.append(L"\r\n");
+    // Composed straight into the batch's bytes, as AppendLine would store the entry's text.
+    std::string& entry = scratch.journal.bytes;
+    AppendFileBytes(TimestampOf(scratch, i), entry);
+    entry.append("       FROM: ");
+    AppendFileBytes(SenderOf(scratch, i), entry);
+    entry.append("\r\r\n");
     const bool decoded = DecodeTrap(datagram.data, datagram.length, scratch.records);
-    FormatVarbindBlock(scratch.records, decoded, entry);
-    entry.append(L"\r\n");
-    AddText(scratch.journal, entry);
+    AppendStoredVarbindBlock(scratch.records, decoded, entry);
+    entry.append("\r\r\n");
+    EndAddedText(scratch.journal);
     // Decided here, in arrival order, as one datagram at a time would decide it.
     scratch.labelSpans.back().explainInform =
         IsInformRequest(datagram.data, datagram.length) &&

@@ -4,6 +4,7 @@
 #include "files/text_files.h"
 #include "mib/mib_loader.h"
 #include "platform/file_system.h"
+#include "server/port_holder_report.h"
 #include "server/server.h"
 
 namespace vx {
@@ -23,6 +24,10 @@ AppPathSet PathsForDataDir(const std::wstring& dataDir) {
 
 std::wstring DefaultDataDir() {
   return platform::LocalAppDataFolder() + platform::kPathSeparator + L"Vextral";
+}
+
+std::wstring ServiceDataDir() {
+  return platform::SharedAppDataFolder() + platform::kPathSeparator + L"Vextral";
 }
 
 DataFolderFault PrepareDataFolder(const std::wstring& dataDir) {
@@ -46,6 +51,8 @@ DataFolderFault InitAppPathsAt(const std::wstring& dataDir) {
   SetConfigPath(AppPaths.configPath);
   SetMibFolder(AppPaths.mibDir);
   SetJournalPath(AppPaths.journalPath);
+  // Named when the service holds the trap port that this copy wanted.
+  SetServiceJournalPath(PathsForDataDir(ServiceDataDir()).journalPath);
   if (!platform::PathExists(AppPaths.dataDir)) platform::CreateDirectories(AppPaths.dataDir);
   if (!platform::PathExists(AppPaths.mibDir)) platform::CreateDirectories(AppPaths.mibDir);
   using platform::OpenFailure;

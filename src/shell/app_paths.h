@@ -32,6 +32,8 @@ bool FaultMayPass(DataFolderFault fault);
 AppPathSet PathsForDataDir(const std::wstring& dataDir);
 // The data folder of this user: the local application-data folder and "Vextral".
 std::wstring DefaultDataDir();
+// The data folder of the Windows service: the machine's application-data folder and "Vextral".
+std::wstring ServiceDataDir();
 // Creates the data folder when missing and checks that it is a folder to write in.
 DataFolderFault PrepareDataFolder(const std::wstring& dataDir);
 // Fills AppPaths, creates the folders and the two text files when missing. The Windows program

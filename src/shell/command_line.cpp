@@ -4,15 +4,42 @@ namespace vx {
 
 namespace {
 
-std::string Complaint(std::string_view what) {
-  return "vextral: " + std::string(what) + " (try --help)";
+std::string Complaint(const CommandLineRules& rules, std::string_view what) {
+  return std::string(rules.programName) + ": " + std::string(what) + " (try --help)";
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-enum class Option { help, version, dataDir, checkMibs, exportJournal, mibs, unknown };
+enum class Option {
+  help,
+  version,
+  dataDir,
+  checkMibs,
+  exportJournal,
+  mibs,
+  installService,
+  uninstallService,
+  service,
+  unknown
+};
 
-Option OptionNamed(std::string_view name) {
+Option ServiceOptionNamed(std::string_view name) {
+  if (name == "--install-service") return Option::installService;
+  if (name == "--uninstall-service") return Option::uninstallService;
+  if (name == "--service") return Option::service;
+  return Option::unknown;
+}
+
+ProgramMode ServiceModeOf(Option option) {
+  if (option == Option::installService) return ProgramMode::installService;
+  if (option == Option::uninstallService) return ProgramMode::uninstallService;
+  return ProgramMode::service;
+}
+
+Option OptionNamed(std::string_view name, const CommandLineRules& rules) {
+  if (rules.serviceOptions && ServiceOptionNamed(name) != Option::unknown) {
+    return ServiceOptionNamed(name);
+  }
   if (name == "--help") return Option::help;
   if (name == "--version") return Option::version;
   if (name == "--data-dir") return Option::dataDir;
@@ -36,12 +63,12 @@ bool StoreOnce(std::optional<std::string>& slot, std::string_view value) {
 }
 
 // Sets the mode of a mode option; the complaint when another mode (or the same) was set before.
-std::string EnterMode(CommandLine& line, ProgramMode mode, std::string_view name,
-                      std::string_view& modeName) {
-  if (line.mode == mode) return Complaint("option " + Quoted(name) + " is given twice");
+std::string EnterMode(const CommandLineRules& rules, CommandLine& line, ProgramMode mode,
+                      std::string_view name, std::string_view& modeName) {
+  if (line.mode == mode) return Complaint(rules, "option " + Quoted(name) + " is given twice");
   if (line.mode != ProgramMode::receive) {
-    return Complaint("options " + Quoted(modeName) + " and " + Quoted(name) +
-                     " cannot be combined");
+    return Complaint(
+        rules, "options " + Quoted(modeName) + " and " + Quoted(name) + " cannot be combined");
   }
   line.mode = mode;
   modeName = name;
@@ -50,7 +77,8 @@ std::string EnterMode(CommandLine& line, ProgramMode mode, std::string_view name
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments,
+                             const CommandLineRules& rules) {
   CommandLine line;
   std::vector<std::string_view> operands;
   std::string_view modeName;
@@ -67,9 +95,9 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const Option option = OptionNamed(name);
+    const Option option = OptionNamed(name, rules);
     if (option == Option::unknown || (equals != std::string_view::npos && !TakesValue(option))) {
-      line.error = Complaint("unknown argument " + Quoted(argument));
+      line.error = Complaint(rules, "unknown argument " + Quoted(argument));
       break;
     }
     std::string_view value;
@@ -80,7 +108,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         value = arguments[++i];
       }
       if (value.empty()) {
-        line.error = Complaint("option " + Quoted(name) + " needs a value");
+        line.error = Complaint(rules, "option " + Quoted(name) + " needs a value");
         break;
       }
     }
@@ -93,27 +121,33 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         return line;
       case Option::dataDir:
         if (!StoreOnce(line.dataDir, value)) {
-          line.error = Complaint("option " + Quoted(name) + " is given twice");
+          line.error = Complaint(rules, "option " + Quoted(name) + " is given twice");
         }
         break;
       case Option::checkMibs:
-        line.error = EnterMode(line, ProgramMode::checkMibs, name, modeName);
+        line.error = EnterMode(rules, line, ProgramMode::checkMibs, name, modeName);
         break;
       case Option::exportJournal:
-        line.error = EnterMode(line, ProgramMode::exportJournal, name, modeName);
+        line.error = EnterMode(rules, line, ProgramMode::exportJournal, name, modeName);
         if (!line.error.empty()) break;
         if (value == "csv") {
           line.exportFormat = ExportFormat::csv;
         } else if (value == "jsonl") {
           line.exportFormat = ExportFormat::jsonl;
         } else {
-          line.error = Complaint("unknown export format " + Quoted(value) + ", csv or jsonl");
+          line.error =
+              Complaint(rules, "unknown export format " + Quoted(value) + ", csv or jsonl");
         }
         break;
       case Option::mibs:
         if (!StoreOnce(line.mibsDir, value)) {
-          line.error = Complaint("option " + Quoted(name) + " is given twice");
+          line.error = Complaint(rules, "option " + Quoted(name) + " is given twice");
         }
+        break;
+      case Option::installService:
+      case Option::uninstallService:
+      case Option::service:
+        line.error = EnterMode(rules, line, ServiceModeOf(option), name, modeName);
         break;
       case Option::unknown:
         break;
@@ -121,7 +155,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   }
   if (!line.error.empty()) return line;
   if (line.mibsDir && line.mode != ProgramMode::exportJournal) {
-    line.error = Complaint("option '--mibs' works only with --export");
+    line.error = Complaint(rules, "option '--mibs' works only with --export");
     return line;
   }
   // Only the check and the export take an operand, and one at most.
@@ -129,11 +163,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       line.mode == ProgramMode::checkMibs || line.mode == ProgramMode::exportJournal;
   for (size_t i = 0; i < operands.size(); ++i) {
     if (!takesOperand || i > 0) {
-      line.error = Complaint("unknown argument " + Quoted(operands[i]));
+      line.error = Complaint(rules, "unknown argument " + Quoted(operands[i]));
       return line;
     }
     if (operands[i].empty()) {
-      line.error = Complaint("an empty folder or file name");
+      line.error = Complaint(rules, "an empty folder or file name");
       return line;
     }
     line.operand = std::string(operands[i]);

@@ -14,6 +14,16 @@ enum class ProgramMode {
   version,        // --version
   checkMibs,      // --check-mibs [DIR]
   exportJournal,  // --export csv|jsonl [--mibs DIR] [FILE]
+  // The Windows service program's own modes.
+  installService,    // --install-service
+  uninstallService,  // --uninstall-service
+  service,           // --service: started by the service control manager
+};
+
+// What differs between the programs that read such a line.
+struct CommandLineRules {
+  std::string_view programName = "vextral";  // the complaints' prefix
+  bool serviceOptions = false;               // the service modes are known
 };
 
 enum class ExportFormat { csv, jsonl };
@@ -33,6 +43,7 @@ struct CommandLine {
 // Reads the arguments after the program's name. Options may come in any order; a value follows
 // its option as the next argument or after "=" ("--data-dir=DIR"). "--" ends the options. The
 // first --help or --version decides at once, as long as nothing before it was wrong.
-CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments,
+                             const CommandLineRules& rules = {});
 
 }  // namespace vx

@@ -30,12 +30,10 @@ void Discard(std::wstring_view) {}
 // be listed.
 bool LoadNamesAndSyntaxes(const std::wstring& folder, SyntaxTable& syntaxes) {
   FileSyntaxTables files;
-  const bool listed = LoadMibFolderAside(
-      folder,
-      [&](const std::wstring& path, const std::string* bytes) {
-        if (bytes != nullptr) ScanMibSyntax(*bytes, files[path]);
-      },
-      Discard);
+  const auto scanSyntaxes = [&](const std::wstring& path, const std::string* bytes) {
+    if (bytes != nullptr) ScanMibSyntax(*bytes, files[path]);
+  };
+  const bool listed = LoadMibFolderAside(folder, scanSyntaxes, Discard).has_value();
   syntaxes = MergeSyntaxTables(std::move(files));
   return listed;
 }

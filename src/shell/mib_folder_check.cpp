@@ -13,14 +13,15 @@ bool PassOverAll(platform::EntryType) { return true; }
 
 }  // namespace
 
-bool LoadMibFolderAside(const std::wstring& folder, const MibFileRead& each, CheckOutput show) {
+std::optional<UnreadableMibFiles> LoadMibFolderAside(const std::wstring& folder,
+                                                     const MibFileRead& each, CheckOutput show) {
   const auto listOnly = [](const std::wstring&, const std::wstring&) { return true; };
-  if (!ForEachMibFile(folder, PassOverAll, listOnly)) return false;
+  if (!ForEachMibFile(folder, PassOverAll, listOnly)) return std::nullopt;
   SetMibFolder(folder);
   SetEventSink(show);
-  LoadMibFolder(each);
+  UnreadableMibFiles unreadable = LoadMibFolder(each);
   SetEventSink(nullptr);
-  return true;
+  return unreadable;
 }
 
 MibFileRead NameUnreadableMibFiles(CheckOutput show) {
@@ -29,7 +30,7 @@ MibFileRead NameUnreadableMibFiles(CheckOutput show) {
   };
 }
 
-bool CheckMibFolder(const std::wstring& folder, CheckOutput show) {
+std::optional<UnreadableMibFiles> CheckMibFolder(const std::wstring& folder, CheckOutput show) {
   return LoadMibFolderAside(folder, NameUnreadableMibFiles(show), show);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,11 @@ std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool 
 void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded, std::wstring& out);
 // The block of the list's first `count` records appended to out.
 void FormatVarbindBlock(const VarbindList& list, bool decoded, std::wstring& out);
+
+// The block as the journal stores it, appended to out: the same bytes as the file's write rule
+// gives for FormatVarbindBlock's text, without that text in between.
+void AppendStoredVarbindBlock(std::span<const VarbindRecord> records, bool decoded,
+                              std::string& out);
+void AppendStoredVarbindBlock(const VarbindList& list, bool decoded, std::string& out);
 
 }  // namespace vx

@@ -51,8 +51,18 @@ void AppendIpAddress(std::span<const uint8_t> octets, std::wstring& out) {
   }
 }
 
+// A 32-bit unsigned type's content. Some encoders leave out the leading zero octet that keeps
+// a value with its top bit set positive (4294967295 as FF): a content that reads as negative
+// is taken modulo 2^32, which the low 32 bits of the sign-extended pattern are. A positive
+// content stays whole, also when it is longer than four octets.
+uint64_t DecodeUnsigned32(std::span<const uint8_t> octets) {
+  const uint64_t value = DecodeInteger(octets);
+  const bool negative = !octets.empty() && octets[0] >= 0x80;
+  return negative ? value & 0xFFFFFFFFu : value;
+}
+
 // How a named type's value is written.
-enum class ValueForm { kSigned, kUnsigned, kOctetString, kNull, kOid, kIpAddress };
+enum class ValueForm { kSigned, kUnsigned32, kUnsigned64, kOctetString, kNull, kOid, kIpAddress };
 
 struct NamedType {
   uint8_t tag;
@@ -67,10 +77,10 @@ constexpr NamedType kNamedTypes[] = {
     {kNullTag, L"NULL"sv, ValueForm::kNull},
     {kObjectIdentifierTag, L"OID"sv, ValueForm::kOid},
     {kIpAddressTag, L"IpAddress"sv, ValueForm::kIpAddress},
-    {kCounter32Tag, L"Counter32"sv, ValueForm::kUnsigned},
-    {kGauge32Tag, L"Gauge32"sv, ValueForm::kUnsigned},
-    {kTimeTicksTag, L"TimeTicks"sv, ValueForm::kUnsigned},
-    {kCounter64Tag, L"Counter64"sv, ValueForm::kUnsigned},
+    {kCounter32Tag, L"Counter32"sv, ValueForm::kUnsigned32},
+    {kGauge32Tag, L"Gauge32"sv, ValueForm::kUnsigned32},
+    {kTimeTicksTag, L"TimeTicks"sv, ValueForm::kUnsigned32},
+    {kCounter64Tag, L"Counter64"sv, ValueForm::kUnsigned64},
 };
 
 // Tag octet -> its row of kNamedTypes, or -1: one load per value instead of a search.
@@ -102,8 +112,11 @@ void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring&
       // The 64-bit pattern read as two's complement.
       AppendSignedDecimal(static_cast<int64_t>(DecodeInteger(octets)), value);
       return;
-    case ValueForm::kUnsigned:
-      // The unsigned types show the 64-bit pattern as it was decoded.
+    case ValueForm::kUnsigned32:
+      AppendUnsignedDecimal(DecodeUnsigned32(octets), value);
+      return;
+    case ValueForm::kUnsigned64:
+      // The 64-bit pattern as it was decoded.
       AppendUnsignedDecimal(DecodeInteger(octets), value);
       return;
     case ValueForm::kOctetString:

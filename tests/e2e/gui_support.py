@@ -100,6 +100,14 @@ class Session:
     # -- set-up and tear-down ---------------------------------------------------------------
     def __enter__(self):
         self.wine = e2e.WineProgram()
+        self.start_desktop()
+        self._name_data_folder()
+        self._start_driver()
+        return self
+
+    def start_desktop(self):
+        """The virtual desktop's setting and an Xvfb display, then the wineserver that knows
+        both, for the prefix of self.wine; no Wine program has run in it yet."""
         # The desktop setting must be in the registry before the wineserver reads it.
         subprocess.run(["wineserver", "-k"], env=self.wine.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.wine.env, stderr=subprocess.DEVNULL)
@@ -112,14 +120,14 @@ class Session:
         self._start_display()
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _name_data_folder(self):
         self.data_dir = self.wine.data_dir
         self.windows_data_dir = f"C:\\users\\{self.wine.user}\\AppData\\Local\\Vextral"
         self.mib_dir = self.data_dir / "mibs"
         self.log_path = self.data_dir / "log.txt"
         self.journal_path = self.data_dir / "SNMP.txt"
         self.config_path = self.data_dir / "config.xml"
-        self._start_driver()
-        return self
 
     def _start_driver(self):
         driver = build_dir() / "tests" / "e2e" / "vextral_gui_driver.exe"

@@ -96,7 +96,7 @@ class CheckMibs(unittest.TestCase):
         for path in [folder.parent, folder.parent.parent, folder]:
             os.chown(path, NOBODY, NOBODY)
         result = program.run("--check-mibs", str(folder))
-        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.returncode, 1, result.stderr)
         # A name that is not UTF-8 is shown with its byte as the ANSI code page's character.
         shown = "MIB file could not be read: " + str(folder) + "/SECRET-caf\u00e9-MIB.my"
         self.assertEqual(result.stdout, shown.encode() + b"\nMIBs loaded. OID mappings: 1\n")
@@ -105,6 +105,19 @@ class CheckMibs(unittest.TestCase):
         # this user's: the start-up's lines come before the server's failure).
         self.assertEqual(program.run().returncode, 3)
         self.assertEqual(program.log()[1:3], [shown, "MIBs loaded. OID mappings: 1"])
+
+    def test_a_file_too_large_to_read_is_one_unreadable_file(self):
+        folder = self.program.root / "candidate"
+        copy_modules(folder)
+        modules_only = self.check(str(folder)).stdout
+        self.assertRegex(modules_only, rb"^MIBs loaded\. OID mappings: \d{4,}\n$")
+        huge = folder / "HUGE-MIB.mib"
+        huge.write_bytes(b"")
+        os.truncate(huge, 40 << 30)  # sparse: it costs no disk
+        result = self.check(str(folder), expect=1)
+        self.assertEqual(result.stdout,
+                         b"MIB file could not be read: " + bytes(huge) + b"\n" + modules_only)
+        self.assertEqual(result.stderr, b"")
 
     def test_a_folder_that_cannot_be_listed_ends_with_1(self):
         plain = self.program.root / "plain.mib"

@@ -3,7 +3,6 @@ snmpinform to [::1]:162, bursts of both families, forwarding to IPv6 addresses a
 guard, a link-local sender, a host without IPv6 and a taken IPv6 port."""
 import socket
 import subprocess
-import time
 import unittest
 
 import e2e_support as e2e
@@ -126,16 +125,17 @@ class Ipv6Server(unittest.TestCase):
                 self.program = e2e.NativeProgram()
                 self.addCleanup(self.program.cleanup)
                 self.start(traffic.forwarding_config(ip, 162))
-                for number in range(1, 4):
+                # A loop would queue each trap's copy before the next trap: once the fourth is
+                # logged, the copies of the first three would be too.
+                for number in range(1, 5):
                     send_udp6(b"trap %d" % number)
                     self.wait_for_traps(number, "::1")
-                time.sleep(0.3)  # a loop would add entries by now
                 log = self.stop("Config loaded.")
                 shown = "127.0.0.1" if ip.startswith("::ffff:") else f"[{ip}]"
                 warning = (f"Forwarding to this host's own trap port ({shown}:162) is skipped: "
                            "it would loop.")
                 self.assertEqual(log.count(warning), 1)
-                self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 3)
+                self.assertEqual(len(e2e.journal_entries(self.program.journal_path)), 4)
         listener = udp6_listener(OWN_ADDRESS6)
         self.addCleanup(listener.close)
         self.program = e2e.NativeProgram()

@@ -20,7 +20,8 @@ import e2e_support as e2e
 
 ARGS = None
 TREE = Path(__file__).resolve().parents[2]
-ZIP_FILES = ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt", "Vextral.exe"]
+ZIP_FILES = ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt", "Vextral.exe",
+             "vextral-service.exe"]
 DEB_FILES = {  # path -> mode
     "./etc/logrotate.d/vextral": "-rw-r--r--",
     "./usr/bin/vextral": "-rwxr-xr-x",
@@ -90,7 +91,10 @@ class Packages(unittest.TestCase):
         for text in [f"Version {ARGS.version}", r"%LOCALAPPDATA%\Vextral", "UDP port 162",
                      "netsh advfirewall firewall add rule", '"SNMP Trap"', "sc stop SNMPTRAP",
                      "sc config SNMPTRAP start= disabled", "closing it stops the server",
-                     "SmartScreen", "delete the folder you unpacked it into"]:
+                     "SmartScreen", "delete the folder you unpacked it into",
+                     "Run as a Windows service", "vextral-service.exe --install-service",
+                     "net stop Vextral", "vextral-service.exe --uninstall-service",
+                     r"C:\ProgramData\Vextral"]:
             self.assertIn(text, readme)
         # The program's own line about the SNMP Trap service gives the same two commands.
         program = (self.zip_dir / "Vextral.exe").read_bytes()
@@ -101,19 +105,25 @@ class Packages(unittest.TestCase):
                      "GNU GENERAL PUBLIC LICENSE"]:
             self.assertIn(text, notices)
 
-    def test_zip_program_is_one_stripped_exe_with_the_version(self):
-        exe = self.zip_dir / "Vextral.exe"
-        headers = run("x86_64-w64-mingw32-objdump", "-p", "-h", str(exe)).stdout
-        # Linked statically: nothing but Windows' own DLLs beside it.
-        dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
-        self.assertTrue(dlls and dlls <= WINDOWS_DLLS, dlls)
-        self.assertNotIn(".debug_", headers)
-        resource = run("x86_64-w64-mingw32-windres", "-i", str(exe), "-O", "rc").stdout
-        numbers = ", ".join(ARGS.version.split(".")) + ", 0"
-        self.assertIn(f"FILEVERSION {numbers}", resource)
-        self.assertIn(f"PRODUCTVERSION {numbers}", resource)
-        self.assertIn(f'VALUE "FileVersion", "{ARGS.version}"', resource)
-        self.assertIn(f'VALUE "ProductVersion", "{ARGS.version}"', resource)
+    def test_zip_programs_are_stripped_exes_with_the_version(self):
+        for name in ["Vextral.exe", "vextral-service.exe"]:
+            with self.subTest(program=name):
+                exe = self.zip_dir / name
+                headers = run("x86_64-w64-mingw32-objdump", "-p", "-h", str(exe)).stdout
+                # Linked statically: nothing but Windows' own DLLs beside it.
+                dlls = {dll.lower() for dll in re.findall(r"DLL Name: (\S+)", headers)}
+                self.assertTrue(dlls and dlls <= WINDOWS_DLLS, dlls)
+                self.assertNotIn(".debug_", headers)
+                resource = run("x86_64-w64-mingw32-windres", "-i", str(exe), "-O", "rc").stdout
+                numbers = ", ".join(ARGS.version.split(".")) + ", 0"
+                self.assertIn(f"FILEVERSION {numbers}", resource)
+                self.assertIn(f"PRODUCTVERSION {numbers}", resource)
+                self.assertIn(f'VALUE "FileVersion", "{ARGS.version}"', resource)
+                self.assertIn(f'VALUE "ProductVersion", "{ARGS.version}"', resource)
+        # The service's Application log texts, which Event Viewer reads from the program.
+        service = self.zip_dir / "vextral-service.exe"
+        resource = run("x86_64-w64-mingw32-windres", "-i", str(service), "-O", "rc").stdout
+        self.assertIn("MESSAGETABLE", resource)
 
     # The .deb
 

@@ -248,15 +248,16 @@ class WindowsServer(unittest.TestCase):
 
         loop = self.open_session("server-ipv6-loop", traffic.forwarding_config("::1", 162))
         self.start(loop)
+        # A loop would queue each trap's copy before the next trap: once the fourth is logged,
+        # the copies of the first three would be too.
         with socket.socket(socket.AF_INET6, socket.SOCK_DGRAM) as sender:
-            for number in range(1, 4):
+            for number in range(1, 5):
                 sender.sendto(b"trap %d" % number, ("::1", 162))
                 self.wait_for_log(loop, "Trap received (::1).", count=number)
-        time.sleep(0.5)  # a loop would add entries by now
         log = self.close(loop, "Config loaded.")
         warning = "Forwarding to this host's own trap port ([::1]:162) is skipped: it would loop."
         self.assertEqual(log.count(warning), 1)
-        self.assertEqual(len(e2e.journal_entries(loop.journal_path)), 3)
+        self.assertEqual(len(e2e.journal_entries(loop.journal_path)), 4)
 
     def test_forwarding_to_an_own_address_is_skipped_and_to_a_group_is_sent(self):
         # The interface list decides: an address added to lo is this host's own, a group

@@ -1,5 +1,5 @@
-// Fuzz target: any datagram through DecodeTrap and FormatVarbindBlock, as the trap receiver
-// uses them.
+// Fuzz target: any datagram through DecodeTrap and FormatVarbindBlock, and the block as the
+// trap receiver stores it, which must be the write rule's bytes of the block's text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_encoding.h"
 #include "mib/oid_name_table.h"
 #include "snmp/trap_decoder.h"
 
@@ -33,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!linesAgree || block.size() < 2 || block.compare(block.size() - 2, 2, L"\r\n") != 0) {
     std::abort();
   }
+  std::string stored;
+  vx::AppendStoredVarbindBlock(records, decoded, stored);
+  if (stored != vx::EncodeFileText(block)) std::abort();
   return 0;
 }

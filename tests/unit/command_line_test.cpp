@@ -229,5 +229,49 @@ INSTANTIATE_TEST_SUITE_P(
                  Complaint("unknown argument '--bogus'")}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
+// The Windows service program knows three more modes and names itself in its complaints; the
+// Linux program does not know them at all.
+TEST(ServiceCommandLine, ModesKnownOnlyToTheServiceProgram) {
+  const CommandLineRules service{"vextral-service", true};
+  const std::string tryHelp = kTryHelp;
+  const struct {
+    std::vector<std::string_view> arguments;
+    ProgramMode mode;
+    std::optional<std::string> dataDir;
+    std::string error;
+  } cases[] = {
+      {{"--install-service"}, ProgramMode::installService, None(), ""},
+      {{"--data-dir", "D:\\traps", "--install-service"},
+       ProgramMode::installService,
+       "D:\\traps",
+       ""},
+      {{"--uninstall-service"}, ProgramMode::uninstallService, None(), ""},
+      {{"--service", "--data-dir=C:\\v"}, ProgramMode::service, "C:\\v", ""},
+      {{"--service", "--install-service"},
+       ProgramMode::receive,
+       None(),
+       "vextral-service: options '--service' and '--install-service' cannot be combined" + tryHelp},
+      {{"--install-service", "x"},
+       ProgramMode::receive,
+       None(),
+       "vextral-service: unknown argument 'x'" + tryHelp},
+      {{"--bogus"},
+       ProgramMode::receive,
+       None(),
+       "vextral-service: unknown argument '--bogus'" + tryHelp},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments, service);
+    EXPECT_EQ(line.error, c.error) << c.arguments[0];
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.mode, c.mode) << c.arguments[0];
+    EXPECT_EQ(line.dataDir, c.dataDir) << c.arguments[0];
+  }
+  for (const char* option : {"--install-service", "--uninstall-service", "--service"}) {
+    EXPECT_EQ(ParseCommandLine({option}).error,
+              Complaint("unknown argument '" + std::string(option) + "'"));
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -9,6 +9,7 @@
 
 #include "mib/mib_loader.h"
 #include "mib/oid_name_table.h"
+#include "platform/file_system.h"
 #include "test_support.h"
 
 namespace vx {
@@ -43,7 +44,7 @@ TEST_F(MibFolderCheckTest, ShowsTheLoadersLineAndLogsNothing) {
                    "aRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n"
                    "aLeaf OBJECT IDENTIFIER ::= { aRoot 1 }\n");
   fs::create_directory(folder_ / "sub.mib");  // not a file: not a MIB file either
-  ASSERT_TRUE(CheckMibFolder(folder_.wstring(), Show));
+  EXPECT_EQ(CheckMibFolder(folder_.wstring(), Show), UnreadableMibFiles{});
   EXPECT_EQ(shown, std::vector<std::wstring>{L"MIBs loaded. OID mappings: 2"});
   EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.99977.1"), L"aLeaf");
   EXPECT_EQ(test::ReadBytes(Path(AppPaths.logPath)), logBefore_);
@@ -52,11 +53,23 @@ TEST_F(MibFolderCheckTest, ShowsTheLoadersLineAndLogsNothing) {
   EXPECT_NE(test::ReadBytes(Path(AppPaths.logPath)), logBefore_);
 }
 
+// A file too large to read is named before the count, and the check tells it.
+TEST_F(MibFolderCheckTest, NamesAFileTooLargeToRead) {
+  test::WriteBytes(folder_ / "A-MIB.mib", "aRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n");
+  const fs::path huge = folder_ / "HUGE.mib";
+  test::WriteBytes(huge, "");
+  fs::resize_file(huge, uint64_t{40} << 30);
+  const std::wstring hugePath = folder_.wstring() + platform::kPathSeparator + L"HUGE.mib";
+  EXPECT_EQ(CheckMibFolder(folder_.wstring(), Show), UnreadableMibFiles{hugePath});
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"MIB file could not be read: " + hugePath,
+                                              L"MIBs loaded. OID mappings: 1"}));
+}
+
 TEST_F(MibFolderCheckTest, AFolderThatCannotBeListedLoadsNothing) {
   test::WriteBytes(folder_ / "plain-file.mib", "x OBJECT IDENTIFIER ::= { enterprises 1 }\n");
   for (const fs::path& missing : {folder_ / "missing", folder_ / "plain-file.mib"}) {
     SCOPED_TRACE(missing.string());
-    EXPECT_FALSE(CheckMibFolder(missing.wstring(), Show));
+    EXPECT_EQ(CheckMibFolder(missing.wstring(), Show), std::nullopt);
     EXPECT_TRUE(shown.empty());
   }
   EXPECT_EQ(test::ReadBytes(Path(AppPaths.logPath)), logBefore_);

@@ -14,6 +14,7 @@
 
 #include "mib/mib_loader.h"
 #include "mib/oid_name_table.h"
+#include "platform/file_system.h"
 #include "platform/fs_path.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
@@ -357,6 +358,36 @@ TEST_F(RealMibFolder, WellKnownNamesGetTheirOids) {
   EXPECT_EQ(Oid(L"SYNTAX"), "");
   EXPECT_EQ(Oid(L"IMPORTS"), "");
   ExpectLogged(OidMappingCount());
+}
+
+// A file far larger than any MIB module (sparse, so it costs no disk) is one file that cannot
+// be read: it is refused by its size, unread, and named as such; the others load, a file of
+// the largest size read among them.
+TEST_F(RealMibFolder, AHugeFileIsOneUnreadableFile) {
+  CopyFolder(test::TestDataPath("mibs"));
+  EXPECT_EQ(LoadMibFolder(), UnreadableMibFiles{});
+  const int modulesCount = OidMappingCount();
+  Write("AT-BOUND.mib", "vextralAtBound OBJECT IDENTIFIER ::= { enterprises 99978 }\n");
+  fs::resize_file(MibDir() / "AT-BOUND.mib", kMaxMibFileBytes);
+  const fs::path huge = MibDir() / "HUGE-MIB.mib";
+  test::WriteBytes(huge, "");
+  fs::resize_file(huge, uint64_t{40} << 30);
+  std::vector<std::wstring> told;
+  const UnreadableMibFiles unreadable =
+      LoadMibFolder([&](const std::wstring& path, const std::string* bytes) {
+        if (bytes == nullptr) told.push_back(path);
+      });
+  EXPECT_EQ(unreadable,
+            UnreadableMibFiles{AppPaths.mibDir + platform::kPathSeparator + L"HUGE-MIB.mib"});
+  EXPECT_EQ(told, unreadable);
+  EXPECT_EQ(Oid(L"vextralAtBound"), "1.3.6.1.4.1.99978");
+  EXPECT_EQ(OidMappingCount(), modulesCount + 1);
+  ExpectLogged(modulesCount + 1);
+  // One byte past the bound is too many.
+  fs::remove(MibDir() / "AT-BOUND.mib");
+  fs::resize_file(huge, kMaxMibFileBytes + 1);
+  EXPECT_EQ(LoadMibFolder(), unreadable);
+  EXPECT_EQ(OidMappingCount(), modulesCount);
 }
 
 struct ReferenceRow {

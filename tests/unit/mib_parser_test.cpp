@@ -232,6 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
                  L"MACRO-LIKE OBJECT-TYPE\n  ::= { fooObjects 4 }\n",
                  {L"fooOid fooObjects 4"},
                  {}},
+        // Vendors write one-line definitions with upper-case names: such a line names its own
+        // definition, so its value is not given to the definition before it.
+        ScanCase{"UpperCaseOneLineDefinitionBetweenLowerCaseOnes",
+                 L"acmeMIB MODULE-IDENTITY\n  ::= { enterprises 4242 }\n"
+                 L"acmeObjects OBJECT IDENTIFIER ::= { acmeMIB 1 }\n"
+                 L"AcmeTraps OBJECT IDENTIFIER ::= { acmeMIB 2 }\n"
+                 L"acmeStatus OBJECT-TYPE\n  SYNTAX INTEGER\n  ::= { acmeObjects 1 }\n"
+                 L"AcmeAlarm NOTIFICATION-TYPE ::= { AcmeTraps 1 }\n",
+                 {L"AcmeAlarm AcmeTraps 1", L"AcmeTraps acmeMIB 2", L"acmeMIB enterprises 4242",
+                  L"acmeObjects acmeMIB 1", L"acmeStatus acmeObjects 1"},
+                 {}},
+        // Clause and list words never name, even on a line with a keyword and "::=".
+        ScanCase{"ClauseWordsNeverNameOneLineDefinitions",
+                 L"fooOid OBJECT-TYPE\n  SYNTAX OBJECT IDENTIFIER ::= { fooObjects 3 }\n"
+                 L"fooMode OBJECT-TYPE\n  WRITE-SYNTAX OBJECT IDENTIFIER ::= { fooObjects 4 }\n"
+                 L"fooList OBJECT IDENTIFIER ::= { fooObjects 5 }\n"
+                 L"IMPORTS OBJECT-TYPE FROM SNMPv2-SMI ::= { stray 6 }\n"
+                 L"OBJECT-TYPE, MODULE-IDENTITY FROM SNMPv2-SMI ::= { stray 7 }\n",
+                 {L"fooList stray 7", L"fooMode fooObjects 4", L"fooOid fooObjects 3"},
+                 {}},
         // Without a name of its own, a definition's first line takes a lone name above it
         // rather than the previous definition's.
         ScanCase{"NameOnTheLineAbove",

@@ -193,6 +193,9 @@ TEST(PortHolderLine, NamesTheProcessAndTellsHowToStopTheTrapService) {
   const std::wstring service =
       L" Stop the Windows SNMP Trap service and keep it from starting again: sc stop SNMPTRAP, "
       L"then sc config SNMPTRAP start= disabled.";
+  SetServiceJournalPath(L"C:\\ProgramData\\Vextral\\SNMP.txt");
+  const std::wstring own =
+      L" The Vextral service is running; its journal is C:\\ProgramData\\Vextral\\SNMP.txt.";
   const struct {
     uint16_t port;
     platform::PortHolder holder;
@@ -206,6 +209,13 @@ TEST(PortHolderLine, NamesTheProcessAndTellsHowToStopTheTrapService) {
       {162, {77, L"xsnmptrap.exe"}, L"UDP 162 is held by process 77 (xsnmptrap.exe)."},
       {162, {77, L"snmptrap.exe.old"}, L"UDP 162 is held by process 77 (snmptrap.exe.old)."},
       {161, {1, L"snmp.exe"}, L"UDP 161 is held by process 1 (snmp.exe)."},
+      {162,
+       {612, L"vextral-service.exe"},
+       L"UDP 162 is held by process 612 (vextral-service.exe)." + own},
+      {162,
+       {612, L"Vextral-Service.EXE"},
+       L"UDP 162 is held by process 612 (Vextral-Service.EXE)." + own},
+      {162, {612, L"vextral.exe"}, L"UDP 162 is held by process 612 (vextral.exe)."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PortHolderMessage(c.port, c.holder), c.line) << platform::ToUtf8(c.line);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "files/file_encoding.h"
 #include "mib/oid_name_table.h"
 #include "snmp/ber_reader.h"
 #include "snmp_test_data.h"
@@ -522,6 +523,49 @@ TEST(FormatVarbindBlock, AppendsToTheCallersText) {
   FormatVarbindBlock(records, false, notDecoded);
   EXPECT_EQ(notDecoded, L"x" + kNotDecoded);
   EXPECT_EQ(FormatVarbindBlock({}, false), kNotDecoded);
+}
+
+// The block composed as stored bytes is what the write rule makes of the block's text, for texts
+// of one byte per character (up to U+00FF) and for those the rule replaces (above U+00FF, a
+// surrogate pair as one character, a lone surrogate) or widens (a line feed).
+TEST(AppendStoredVarbindBlock, IsTheWriteRuleOfTheBlocksText) {
+  const std::wstring lone(1, static_cast<wchar_t>(0xD800));
+  const std::vector<std::vector<VarbindRecord>> cases = {
+      {{L"1.3.6.1.2.1.1.3.0", L"", L"TimeTicks", L"360"},
+       {L"1.3.6.1.6.3.1.1.4.1.0", L"snmpTrapOID.0", L"OID", L"1.3.6.1.6.3.1.1.5.3"}},
+      {{L"1.3.6.1.4.1.1", L"caf\u00e9\u00ff\u0080", L"OCTET STRING", L"\"a\u00a0b\""}},
+      {{L"1.3.6.1.4.1.2", L"\u0100\u20ac\ufffd", L"TAG 0x5F", L"\U0001F600x"},
+       {L"1.3.6.1.4.1.3", L"name" + lone, lone + L"type", L"line\nfeed"},
+       // Longer texts, whose exceptions come after many plain characters.
+       {L"1.3.6.1.4.1.4.1.2.3.4.5.6.7.8.9", L"0123456789abcdefghij\u00e9\u0100", L"OCTET STRING",
+        L"\"0123456789abcdef0123456789abcdef\n\u00ff\""}},
+      {{L"", L"", L"(no value)", L""}},
+  };
+  for (const auto& records : cases) {
+    for (const bool decoded : {true, false}) {
+      std::string stored = "x";
+      AppendStoredVarbindBlock(records, decoded, stored);
+      EXPECT_EQ(stored, "x" + EncodeFileText(FormatVarbindBlock(records, decoded)))
+          << records[0].oid.size() << decoded;
+    }
+  }
+  std::string stored;
+  AppendStoredVarbindBlock(cases[1], true, stored);
+  EXPECT_EQ(stored,
+            "---> [1] 1.3.6.1.4.1.1 (caf\xE9\xFF\x80)  OCTET STRING = \"a\xA0"
+            "b\"\r\r\n");
+  stored.clear();
+  AppendStoredVarbindBlock(cases[2], true, stored);
+  EXPECT_EQ(stored,
+            "---> [1] 1.3.6.1.4.1.2 (?\?\?)  TAG 0x5F = ?x\r\r\n"
+            "---> [2] 1.3.6.1.4.1.3 (name?)  ?type = line\r\nfeed\r\r\n"
+            "---> [3] 1.3.6.1.4.1.4.1.2.3.4.5.6.7.8.9 (0123456789abcdefghij\xE9?)  OCTET STRING = "
+            "\"0123456789abcdef0123456789abcdef\r\n\xFF\"\r\r\n");
+  // The list's form takes its first `count` records only.
+  VarbindList list{cases[0], 1};
+  stored.clear();
+  AppendStoredVarbindBlock(list, true, stored);
+  EXPECT_EQ(stored, "---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360\r\r\n");
 }
 
 }  // namespace

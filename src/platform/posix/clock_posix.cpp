@@ -4,11 +4,16 @@
 
 namespace vx::platform {
 
-LocalTime LocalTimeNow() {
+WallTime WallTimeNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
+  return {static_cast<int64_t>(now.tv_sec), static_cast<unsigned>(now.tv_nsec / 1000000)};
+}
+
+LocalTime LocalTimeOf(int64_t second) {
+  const auto seconds = static_cast<time_t>(second);
   tm parts{};
-  localtime_r(&now.tv_sec, &parts);
+  localtime_r(&seconds, &parts);
   LocalTime result;
   result.year = static_cast<unsigned>(parts.tm_year + 1900);
   result.month = static_cast<unsigned>(parts.tm_mon + 1);
@@ -16,7 +21,6 @@ LocalTime LocalTimeNow() {
   result.hour = static_cast<unsigned>(parts.tm_hour);
   result.minute = static_cast<unsigned>(parts.tm_min);
   result.second = static_cast<unsigned>(parts.tm_sec);
-  result.milliseconds = static_cast<unsigned>(now.tv_nsec / 1000000);
   return result;
 }
 

@@ -110,6 +110,8 @@ std::wstring LocalAppDataFolder() {
   return L"";
 }
 
+std::wstring SharedAppDataFolder() { return L"/var/lib"; }
+
 bool CanWriteInFolder(const std::wstring& path) {
   // Asks the system rather than trusting the mode bits: this also answers for a read-only
   // mount and for a process whose rights override the bits.

@@ -162,6 +162,10 @@ std::wstring PathFromBytes(std::string_view bytes) {
   return out;
 }
 
+std::wstring PathFromArgument(std::string_view bytes) { return PathFromBytes(bytes); }
+
+std::string PathForConsole(std::wstring_view path) { return PathBytes(path); }
+
 std::wstring DisplayPath(std::wstring_view path) {
   std::wstring out(path);
   for (wchar_t& c : out) {

@@ -229,15 +229,6 @@ bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length,
   return SendTo(socket, data, length, ToSockaddr(to));
 }
 
-void AppendIpv4Text(uint32_t address, std::wstring& out) {
-  in_addr raw{};
-  raw.s_addr = htonl(address);
-  char text[64] = {};
-  if (::inet_ntop(AF_INET, &raw, text, sizeof text) == nullptr) return;
-  // Character by character: appending the narrow range whole would build a wide copy first.
-  for (const char* c = text; *c != '\0'; ++c) out.push_back(static_cast<wchar_t>(*c));
-}
-
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {
   in_addr raw{};
   if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;

@@ -95,6 +95,12 @@ std::wstring LocalAppDataFolder() {
   return std::wstring(folder);
 }
 
+std::wstring SharedAppDataFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, folder);
+  return std::wstring(folder);
+}
+
 bool CanWriteInFolder(const std::wstring& path) {
   // Windows has no question for this that covers every reason; making a file there answers it.
   // The name is this process's own, and the file goes with its handle.

@@ -51,6 +51,13 @@ std::string EncodeAnsi(std::wstring_view text) { return Encode(CP_ACP, text); }
 
 std::string ToUtf8(std::wstring_view text) { return Encode(CP_UTF8, text); }
 
+std::wstring PathFromArgument(std::string_view bytes) {
+  std::wstring path;
+  return Decode(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, path) ? path : DecodeAnsi(bytes);
+}
+
+std::string PathForConsole(std::wstring_view path) { return ToUtf8(path); }
+
 std::wstring DisplayPath(std::wstring_view path) { return std::wstring(path); }
 
 }  // namespace vx::platform

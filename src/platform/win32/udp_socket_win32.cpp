@@ -312,14 +312,6 @@ bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length,
   return SendTo(socket, data, length, ToSockaddr(to));
 }
 
-void AppendIpv4Text(uint32_t address, std::wstring& out) {
-  in_addr raw{};
-  raw.s_addr = htonl(address);
-  wchar_t text[64] = {};
-  if (::InetNtopW(AF_INET, &raw, text, 64) == nullptr) return;
-  out.append(text);
-}
-
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {
   in_addr raw{};
   if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;
