@@ -19,6 +19,54 @@ bool ParseIpv4(std::wstring_view text, uint32_t& address) {
   return InetPtonIpv4(narrow, address);
 }
 
+namespace {
+
+// The text up to its first NUL, in the ANSI code page; empty when there is none.
+std::string NarrowAddressText(std::wstring_view text) {
+  const size_t end = text.find(L'\0');
+  if (end != std::wstring_view::npos) text = text.substr(0, end);
+  if (text.empty()) return {};
+  return EncodeAnsi(text);
+}
+
+}  // namespace
+
+bool ParseIpv6(std::wstring_view text, Ipv6Endpoint& address) {
+  const std::string narrow = NarrowAddressText(text);
+  if (narrow.empty()) return false;
+  // The address itself in the characters of IPv6 text alone: some systems' lookup would also
+  // take "[::1]" or text around the address.
+  const std::string_view bare = std::string_view(narrow).substr(0, narrow.find('%'));
+  if (bare.empty() || bare.find_first_not_of("0123456789abcdefABCDEF:.") != bare.npos) {
+    return false;
+  }
+  return InetPtonIpv6(narrow, address.address, address.scopeId);
+}
+
+void AppendIpv6Text(const Ipv6Endpoint& address, std::wstring& out) {
+  // Character by character: appending the narrow range whole would build a wide copy first.
+  for (const char c : NumericIpv6Text(address.address, address.scopeId)) {
+    out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  }
+}
+
+void AppendSenderText(const BatchedDatagram& datagram, std::wstring& out) {
+  if (datagram.fromIpv6) {
+    AppendIpv6Text(datagram.sender6, out);
+  } else {
+    AppendIpv4Text(datagram.sender.address, out);
+  }
+}
+
+std::optional<uint32_t> MappedIpv4(const Ipv6Address& address) {
+  for (size_t i = 0; i < 10; ++i) {
+    if (address[i] != 0) return std::nullopt;
+  }
+  if (address[10] != 0xFF || address[11] != 0xFF) return std::nullopt;
+  return (uint32_t{address[12]} << 24) | (uint32_t{address[13]} << 16) |
+         (uint32_t{address[14]} << 8) | uint32_t{address[15]};
+}
+
 void AppendIpv4Text(uint32_t address, std::wstring& out) {
   // The four octets in decimal, as inet_ntop writes them, without its printf: this runs for
   // every trap.
@@ -48,7 +96,8 @@ ReceiveResult ReceiveDatagramBatch(UdpSocket socket, DatagramBatch& batch) {
   batch.datagrams.clear();
   const ReceiveResult first = ReceiveDatagram(socket, batch.slots.get(), batch.slotSize);
   if (first.status != ReceiveStatus::kDatagram) return first;
-  batch.datagrams.push_back({batch.slots.get(), first.length, first.sender});
+  batch.datagrams.push_back(
+      {batch.slots.get(), first.length, first.sender, first.fromIpv6, first.sender6});
   if (batch.capacity > 1) TakeQueuedDatagrams(socket, batch);
   return first;
 }
@@ -67,6 +116,22 @@ bool IsLocalAddress(uint32_t address) {
   std::vector<uint32_t> addresses;
   if (!InterfaceAddresses(addresses)) return false;
   return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+bool IsLocalAddress(const Ipv6Address& address) {
+  std::vector<Ipv6Address> addresses;
+  if (!InterfaceAddresses(addresses)) return false;
+  return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+bool Ipv6Available() {
+  const UdpSocket probe = CreateUdpSocket(AddressFamily::kIpv6);
+  if (probe == kInvalidSocket) return false;
+  Ipv6Endpoint loopback;
+  loopback.address[15] = 1;
+  const bool bound = BindUdpSocketIpv6(probe, loopback, PortSharing::kExclusive);
+  CloseUdpSocket(probe);
+  return bound;
 }
 
 }  // namespace vx::platform

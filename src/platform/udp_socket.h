@@ -1,6 +1,8 @@
-// Blocking IPv4 UDP sockets, as the server and its tests use them. Addresses are 32-bit values
-// in host byte order (127.0.0.1 is 0x7F000001); ports are in host byte order too.
+// Blocking UDP sockets, IPv4 and IPv6, as the server and its tests use them. IPv4 addresses are
+// 32-bit values in host byte order (127.0.0.1 is 0x7F000001); IPv6 addresses are their 16 bytes
+// in network order; ports are in host byte order.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,16 @@ struct Ipv4Endpoint {
   uint16_t port = 0;
 };
 
+using Ipv6Address = std::array<uint8_t, 16>;
+
+struct Ipv6Endpoint {
+  Ipv6Address address{};  // all zero: ::, every interface
+  uint32_t scopeId = 0;   // the interface of a link-local address; 0 for none
+  uint16_t port = 0;
+};
+
+enum class AddressFamily { kIpv4, kIpv6 };
+
 // How a bound socket shares its port with other sockets.
 enum class PortSharing {
   kExclusive,     // no sharing at all: holds the port against any later bind, and fails where
@@ -31,8 +43,12 @@ enum class PortSharing {
                   // sockets that set it too, as many programs bind
 };
 
-// An unbound socket, or kInvalidSocket.
-UdpSocket CreateUdpSocket();
+// An unbound socket, or kInvalidSocket. An IPv6 socket takes IPv6 alone (IPV6_V6ONLY), so
+// that IPv4 keeps arriving on the IPv4 socket.
+UdpSocket CreateUdpSocket(AddressFamily family = AddressFamily::kIpv4);
+// Whether this host speaks IPv6 at all: an IPv6 socket can be made and bound to ::1 (a host
+// whose IPv6 is switched off still makes the socket, but has no ::1).
+bool Ipv6Available();
 // Why a bind failed, as far as a user can mend it.
 enum class BindFault {
   kNone,
@@ -44,6 +60,8 @@ enum class BindFault {
 // with the reason in *fault when fault is given.
 bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing,
                    BindFault* fault = nullptr);
+bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing sharing,
+                       BindFault* fault = nullptr);
 // Ending a socket that another thread may be receiving on takes two steps:
 // InterruptUdpSocket makes a receive blocked on it return at once and every later use fail
 // (Windows: the socket is closed, which wakes the call; Linux: it is shut down, since closing
@@ -64,7 +82,8 @@ void WakeUdpReceiver(UdpSocket socket);
 // IP_MULTICAST_LOOP set to 0. Linux applies the option to what the socket sends, Winsock to
 // what it receives, so a socket that sends and one that receives both set it. False when the
 // system refuses the option.
-bool DisableMulticastLoopback(UdpSocket socket);
+// IPv6 sockets set IPV6_MULTICAST_LOOP instead.
+bool DisableMulticastLoopback(UdpSocket socket, AddressFamily family = AddressFamily::kIpv4);
 // Asks for a receive queue of `bytes` and returns what the system granted (0 when unknown).
 // Linux caps the plain request at net.core.rmem_max; a process allowed to override that
 // (CAP_NET_ADMIN) gets the whole size.
@@ -81,11 +100,15 @@ enum class ReceiveStatus {
   kError,     // any other failure; `errorCode` holds the system's code
 };
 
+// A datagram's sender: over IPv4 `sender`; over IPv6 `sender6`, with `sender.port` set too
+// and `sender.address` 0.
 struct ReceiveResult {
   ReceiveStatus status = ReceiveStatus::kError;
   size_t length = 0;
   Ipv4Endpoint sender;
   int errorCode = 0;
+  bool fromIpv6 = false;
+  Ipv6Endpoint sender6;
 };
 
 // Blocks until a datagram arrives or the socket is closed; never writes past capacity.
@@ -97,7 +120,9 @@ inline constexpr size_t kMaxBatchDatagrams = 256;
 struct BatchedDatagram {
   const uint8_t* data = nullptr;  // in one of the batch's slots
   size_t length = 0;
-  Ipv4Endpoint sender;
+  Ipv4Endpoint sender;  // as in ReceiveResult
+  bool fromIpv6 = false;
+  Ipv6Endpoint sender6;
 };
 
 // Room for the datagrams that one receive takes: `capacity` slots of `slotSize` bytes each, in
@@ -128,6 +153,7 @@ void TakeQueuedDatagramBatch(UdpSocket socket, DatagramBatch& batch);
 
 // Sends one datagram (length 0 allowed); false when the send reports an error.
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to);
+bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length, const Ipv6Endpoint& to);
 
 // Dotted decimal ("192.0.2.10").
 std::wstring Ipv4ToText(uint32_t address);
@@ -136,8 +162,19 @@ void AppendIpv4Text(uint32_t address, std::wstring& out);
 // Reads dotted decimal text as the system's inet_pton does, after converting the text (up to
 // its first NUL) to the ANSI code page. False for anything else (names, IPv6, empty text).
 bool ParseIpv4(std::wstring_view text, uint32_t& address);
+// The standard text of an IPv6 address (RFC 5952, as getnameinfo with NI_NUMERICHOST gives it:
+// "2001:db8::1", a link-local one with its interface, "fe80::1%3") appended to out.
+void AppendIpv6Text(const Ipv6Endpoint& address, std::wstring& out);
+// The text of a datagram's sender address, of either family, appended to out.
+void AppendSenderText(const BatchedDatagram& datagram, std::wstring& out);
+// Reads numeric IPv6 text (with an interface after '%' for a scoped address) converted as
+// ParseIpv4 converts it. False for anything else; the port is left alone.
+bool ParseIpv6(std::wstring_view text, Ipv6Endpoint& address);
+// The IPv4 address inside an IPv4-mapped IPv6 address (::ffff:a.b.c.d).
+std::optional<uint32_t> MappedIpv4(const Ipv6Address& address);
 // Whether the address is assigned to one of this host's interfaces (read afresh at every call).
 // Multicast and broadcast addresses never are, although a socket can be bound to them.
 bool IsLocalAddress(uint32_t address);
+bool IsLocalAddress(const Ipv6Address& address);
 
 }  // namespace vx::platform

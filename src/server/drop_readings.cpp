@@ -10,34 +10,61 @@
 namespace vx {
 namespace {
 
+using platform::AddressFamily;
+
 std::mutex DropReadingLock;
 bool stopReadingTaken = false;
-platform::DropReading stopReading;
+// Indexed by family: IPv4, IPv6.
+platform::DropReading startReadings[2];
+platform::DropReading stopReadings[2];
+
+size_t IndexOf(AddressFamily family) { return family == AddressFamily::kIpv6 ? 1 : 0; }
+
+// An IPv6 socket that is not open has nothing to tell; nor has it where the count is the
+// system's, every port's, which the IPv4 socket's readings tell already.
+platform::DropReading ReadSocket(AddressFamily family) {
+  const platform::UdpSocket socket = TrapSocketOf(family).load();
+  if (family == AddressFamily::kIpv6 &&
+      (socket == platform::kInvalidSocket ||
+       platform::DropCountScope() != platform::DropScope::kSocket)) {
+    return {};
+  }
+  return platform::ReadDropCount(socket);
+}
 
 }  // namespace
 
-platform::DropReading BeginDropReadings() {
+void BeginDropReadings() {
   const std::lock_guard<std::mutex> guard(DropReadingLock);
   stopReadingTaken = false;
-  stopReading = {};
-  return platform::ReadDropCount(trapSocket.load());
+  for (const AddressFamily family : {AddressFamily::kIpv4, AddressFamily::kIpv6}) {
+    stopReadings[IndexOf(family)] = {};
+    startReadings[IndexOf(family)] = ReadSocket(family);
+  }
 }
 
-std::optional<platform::DropReading> ReadDropsUnlessStopping() {
+platform::DropReading DropReadingAtStart(AddressFamily family) {
+  const std::lock_guard<std::mutex> guard(DropReadingLock);
+  return startReadings[IndexOf(family)];
+}
+
+std::optional<platform::DropReading> ReadDropsUnlessStopping(AddressFamily family) {
   const std::lock_guard<std::mutex> guard(DropReadingLock);
   if (stopReadingTaken) return std::nullopt;
-  return platform::ReadDropCount(trapSocket.load());
+  return ReadSocket(family);
 }
 
 void TakeStopDropReading() {
   const std::lock_guard<std::mutex> guard(DropReadingLock);
-  stopReading = platform::ReadDropCount(trapSocket.load());
+  for (const AddressFamily family : {AddressFamily::kIpv4, AddressFamily::kIpv6}) {
+    stopReadings[IndexOf(family)] = ReadSocket(family);
+  }
   stopReadingTaken = true;
 }
 
-platform::DropReading StopDropReading() {
+platform::DropReading StopDropReading(AddressFamily family) {
   const std::lock_guard<std::mutex> guard(DropReadingLock);
-  return stopReading;
+  return stopReadings[IndexOf(family)];
 }
 
 }  // namespace vx

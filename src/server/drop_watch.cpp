@@ -31,12 +31,17 @@ uint64_t NoteDropReading(DropWatch& watch, platform::DropReading reading, uint64
   return hadBase ? grown - std::min(grown, badChecksums) : 0;
 }
 
-std::wstring DropMessage(platform::DropScope scope, uint64_t dropped) {
+std::wstring DropMessage(platform::DropScope scope, uint64_t dropped,
+                         platform::AddressFamily family) {
   std::wstring message = L"Warning: the system dropped ";
   AppendUnsignedDecimal(dropped, message);
-  message += scope == platform::DropScope::kSocket
-                 ? L" traps on UDP 162 (receive queue full)."
-                 : L" UDP datagrams (all ports) while the server ran.";
+  if (scope != platform::DropScope::kSocket) {
+    message += L" UDP datagrams (all ports) while the server ran.";
+  } else {
+    message += family == platform::AddressFamily::kIpv6
+                   ? L" traps on UDP 162 over IPv6 (receive queue full)."
+                   : L" traps on UDP 162 (receive queue full).";
+  }
   return message;
 }
 

@@ -27,6 +27,8 @@ bool DropReadingDue(const DropWatch& watch, uint64_t now);
 uint64_t NoteDropReading(DropWatch& watch, platform::DropReading reading, uint64_t now);
 
 // The event-log line for `dropped` datagrams counted in the given scope.
-std::wstring DropMessage(platform::DropScope scope, uint64_t dropped);
+// The family names the socket where each family has its own (Linux).
+std::wstring DropMessage(platform::DropScope scope, uint64_t dropped,
+                         platform::AddressFamily family = platform::AddressFamily::kIpv4);
 
 }  // namespace vx

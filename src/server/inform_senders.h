@@ -2,9 +2,12 @@
 // answered, so its sender repeats it; saying why once per sender is enough, and a flood of
 // spoofed sources must not grow the set without bound.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/udp_socket.h"
 
 namespace vx {
 
@@ -12,6 +15,8 @@ inline constexpr size_t kMaxInformSendersTold = 1024;
 
 struct InformSenders {
   std::vector<uint32_t> told;  // IPv4 addresses in ascending order
+  // IPv6 addresses with their interface, in ascending order; capped alike.
+  std::vector<std::array<uint8_t, 20>> told6;
 };
 
 // Empties the set for a new run; its room for kMaxInformSendersTold is taken once, so that no
@@ -21,5 +26,6 @@ void ResetInformSenders(InformSenders& senders);
 // this run and the set has room; the address is then remembered. Past the cap, no new sender is
 // told.
 bool FirstInformFrom(InformSenders& senders, uint32_t address);
+bool FirstInformFrom(InformSenders& senders, const platform::Ipv6Endpoint& address);
 
 }  // namespace vx

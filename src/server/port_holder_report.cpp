@@ -41,8 +41,8 @@ std::wstring PortHolderMessage(uint16_t port, const platform::PortHolder& holder
 
 void SetServiceJournalPath(std::wstring path) { serviceJournalPath = std::move(path); }
 
-void LogPortHolder(uint16_t port) {
-  if (const auto holder = platform::FindUdpPortHolder(port)) {
+void LogPortHolder(uint16_t port, bool ipv6Only) {
+  if (const auto holder = platform::FindUdpPortHolder(port, ipv6Only)) {
     LogEvent(PortHolderMessage(port, *holder));
   }
 }

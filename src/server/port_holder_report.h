@@ -13,6 +13,6 @@ std::wstring PortHolderMessage(uint16_t port, const platform::PortHolder& holder
 // Where the Vextral service keeps its journal; set once at start-up.
 void SetServiceJournalPath(std::wstring path);
 // Writes that line for the port when its holder can be found; nothing otherwise.
-void LogPortHolder(uint16_t port);
+void LogPortHolder(uint16_t port, bool ipv6Only = false);
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
@@ -19,6 +20,14 @@ namespace vx {
 extern std::atomic<platform::UdpSocket> trapSocket;
 extern std::atomic<platform::UdpSocket> agentSocket;
 extern std::atomic<platform::UdpSocket> forwardSocket;
+// The IPv6 sockets beside them, kInvalidSocket where the host has no IPv6 or the bind failed.
+extern std::atomic<platform::UdpSocket> trapSocket6;
+extern std::atomic<platform::UdpSocket> agentSocket6;
+extern std::atomic<platform::UdpSocket> forwardSocket6;
+
+inline std::atomic<platform::UdpSocket>& TrapSocketOf(platform::AddressFamily family) {
+  return family == platform::AddressFamily::kIpv6 ? trapSocket6 : trapSocket;
+}
 
 // The program's ports: traps arrive on the first; the second's datagrams are only noted.
 inline constexpr uint16_t kTrapPort = 162;
@@ -35,14 +44,15 @@ inline bool KeepRunning(unsigned run) { return running.load() && serverRun.load(
 
 void SetLastTrapSource(std::wstring_view source);
 
-// The trap socket's drop readings of one run. StartServer takes the first right after the bind
-// and hands it to the trap receiver; the receiver reads again now and then (nothing once the
-// stop's reading is taken); StopServer takes the stop's while the socket is surely open, and
-// the receiver tells what it shows on its way out.
-platform::DropReading BeginDropReadings();
-std::optional<platform::DropReading> ReadDropsUnlessStopping();
+// A trap socket's drop readings of one run (each family's socket has its own). StartServer takes
+// the first right after the bind and hands it to the trap receiver; the receiver reads again now
+// and then (nothing once the stop's reading is taken); StopServer takes the stop's while the socket
+// is surely open, and the receiver tells what it shows on its way out.
+void BeginDropReadings();
+platform::DropReading DropReadingAtStart(platform::AddressFamily family);
+std::optional<platform::DropReading> ReadDropsUnlessStopping(platform::AddressFamily family);
 void TakeStopDropReading();
-platform::DropReading StopDropReading();
+platform::DropReading StopDropReading(platform::AddressFamily family);
 
 // At the stop the trap receiver handles what is queued already for at most kStopDrainMs, then
 // counts what it leaves for at most kStopCountMs; the stop waits for that.
@@ -54,18 +64,20 @@ inline constexpr size_t kTrapBatchSize = platform::kMaxBatchDatagrams;
 
 // The thread bodies; each returns when the server stops. The trap receiver begins its drop
 // readings with the one StartServer took when it opened the trap socket.
-void TrapReceiver(unsigned run, platform::DropReading dropsAtStart);
-void AgentPortListener(unsigned run);
+// There is one trap receiver and one listener per family's socket.
+void TrapReceiver(unsigned run, platform::DropReading dropsAtStart, platform::AddressFamily family);
+void AgentPortListener(unsigned run, platform::AddressFamily family);
 
 // Where one received datagram is to be relayed, unchanged: nothing when forwarding is off, the
-// address is not dotted IPv4 or the destination would loop (which the forwarder then says, in
+// address is not an IP address or the destination would loop (which the forwarder then says, in
 // log, stamped with timestamp). settings is the caller's copy of the forwarding settings,
 // refreshed by every call (its storage is reused).
-std::optional<platform::Ipv4Endpoint> ForwardingDestination(ForwardingTarget& settings,
-                                                            AppendBatch& log,
-                                                            std::wstring_view timestamp);
-// Sends the datagram there; a send error is added to log, stamped with timestamp.
-void SendForwardedTrap(const uint8_t* data, size_t length, platform::Ipv4Endpoint destination,
+using ForwardEndpoint = std::variant<platform::Ipv4Endpoint, platform::Ipv6Endpoint>;
+std::optional<ForwardEndpoint> ForwardingDestination(ForwardingTarget& settings, AppendBatch& log,
+                                                     std::wstring_view timestamp);
+// Sends the datagram there from the forwarding socket of its family; a send error is added to
+// log, stamped with timestamp.
+void SendForwardedTrap(const uint8_t* data, size_t length, const ForwardEndpoint& destination,
                        AppendBatch& log, std::wstring_view timestamp);
 // Forgets what the forwarder has reported, then writes the loop warning once if the current
 // settings forward to this host's own trap port. Called by every server start.

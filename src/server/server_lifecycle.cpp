@@ -1,4 +1,6 @@
-// Start and stop of the server: the three sockets and the two receiver threads.
+// Start and stop of the server: the sockets of both families and their receiver threads. The
+// IPv4 trap socket decides whether the server runs; the IPv6 sockets are added where they can
+// be.
 #include "files/text_files.h"
 #include "platform/udp_socket.h"
 #include "platform/worker_thread.h"
@@ -19,17 +21,28 @@ constexpr unsigned kThreadJoinTimeoutMs = 1500;
 // Touched only by StartServer and StopServer, which both run on the GUI thread.
 platform::WorkerThread trapThread;
 platform::WorkerThread agentThread;
+platform::WorkerThread trapThread6;
+platform::WorkerThread agentThread6;
+
+using platform::AddressFamily;
 
 // A socket bound to the port on every IPv4 interface, for this process alone: a port that
 // another socket holds, even one that offers to share it, fails the bind instead of splitting
 // the datagrams between the two. False (and the reference left invalid) when it cannot be
 // created or bound, with the bind's reason in *fault when fault is given.
 bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port,
-                   platform::BindFault* fault = nullptr) {
-  const UdpSocket opened = platform::CreateUdpSocket();
+                   platform::BindFault* fault = nullptr,
+                   AddressFamily family = AddressFamily::kIpv4) {
+  const UdpSocket opened = platform::CreateUdpSocket(family);
   if (opened == kInvalidSocket) return false;
-  if (!platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
-                               platform::PortSharing::kExclusive, fault)) {
+  platform::Ipv6Endpoint any6;
+  any6.port = port;
+  const bool bound =
+      family == AddressFamily::kIpv6
+          ? platform::BindUdpSocketIpv6(opened, any6, platform::PortSharing::kExclusive, fault)
+          : platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
+                                    platform::PortSharing::kExclusive, fault);
+  if (!bound) {
     platform::CloseUdpSocket(opened);
     return false;
   }
@@ -58,18 +71,57 @@ void ReportSmallReceiveBuffer(size_t granted, size_t asked) {
 // Why the last start could not bind the trap port; kNone after a bind that worked.
 std::atomic<platform::BindFault> trapBindFault{platform::BindFault::kNone};
 
+// Gives an opened trap socket what the IPv4 one has always had.
+void PrepareTrapSocket(UdpSocket socket, AddressFamily family) {
+  // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
+  platform::DisableMulticastLoopback(socket, family);
+  const size_t asked =
+      testReceiveBuffer.load() != 0 ? testReceiveBuffer.load() : kTrapReceiveBuffer;
+  ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(socket, asked), asked);
+}
+
 // The one place where the trap socket is opened.
 bool OpenTrapSocket() {
   platform::BindFault fault = platform::BindFault::kOther;
   const bool opened = OpenUdpSocket(trapSocket, TrapPort(), &fault);
   trapBindFault.store(opened ? platform::BindFault::kNone : fault);
   if (!opened) return false;
-  // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
-  platform::DisableMulticastLoopback(trapSocket.load());
-  const size_t asked =
-      testReceiveBuffer.load() != 0 ? testReceiveBuffer.load() : kTrapReceiveBuffer;
-  ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(trapSocket.load(), asked), asked);
+  PrepareTrapSocket(trapSocket.load(), AddressFamily::kIpv4);
   return true;
+}
+
+// What a test says of this host's IPv6, where it says anything.
+std::atomic<int> testIpv6Available{-1};
+
+bool HostHasIpv6() {
+  const int told = testIpv6Available.load();
+  return told >= 0 ? told != 0 : platform::Ipv6Available();
+}
+
+// The IPv6 sockets beside the IPv4 ones, where the host has IPv6: a failure is told and the
+// server goes on with IPv4 alone. Called once the IPv4 trap socket is bound.
+void OpenIpv6Sockets() {
+  if (!HostHasIpv6()) {
+    LogEvent(L"IPv6 is not available; receiving on IPv4 only.");
+    return;
+  }
+  const UdpSocket forward = platform::CreateUdpSocket(AddressFamily::kIpv6);
+  if (forward != kInvalidSocket) {
+    platform::DisableMulticastLoopback(forward, AddressFamily::kIpv6);
+    forwardSocket6.store(forward);
+  } else {
+    LogEvent(L"Failed to create IPv6 forwarding socket.");
+  }
+  if (OpenUdpSocket(trapSocket6, TrapPort(), nullptr, AddressFamily::kIpv6)) {
+    PrepareTrapSocket(trapSocket6.load(), AddressFamily::kIpv6);
+  } else {
+    LogEvent(L"Warning: bind failed on UDP 162 (Traps, IPv6). Receiving traps on IPv4 only.");
+    LogPortHolder(TrapPort(), true);
+  }
+  if (!OpenUdpSocket(agentSocket6, AgentPort(), nullptr, AddressFamily::kIpv6)) {
+    LogEvent(L"Warning: bind failed on UDP 161 (SNMP, IPv6).");
+    LogPortHolder(AgentPort(), true);
+  }
 }
 
 void CloseServerSocket(std::atomic<UdpSocket>& socket) {
@@ -93,6 +145,8 @@ void ReportServerState(const wchar_t* caption) {
 }  // namespace
 
 void SetTrapReceiveBufferForTest(size_t bytes) { testReceiveBuffer.store(bytes); }
+
+void SetIpv6AvailableForTest(int available) { testIpv6Available.store(available); }
 
 platform::BindFault TrapBindFault() { return trapBindFault.load(); }
 
@@ -122,21 +176,36 @@ void StartServer() {
     LogEvent(L"Warning: bind failed on UDP 161 (SNMP). Continuing with 162 only.");
     LogPortHolder(AgentPort());
   }
+  OpenIpv6Sockets();
 
-  // Right after the bind, before the thread can take a datagram: what the system drops from
+  // Right after the binds, before a thread can take a datagram: what the system drops from
   // here on is this run's.
-  const platform::DropReading dropsAtStart = BeginDropReadings();
+  BeginDropReadings();
   const unsigned run = serverRun.fetch_add(1) + 1;
   running.store(true);
-  if (!platform::StartWorkerThread([run, dropsAtStart] { TrapReceiver(run, dropsAtStart); },
-                                   trapThread)) {
+  const auto startTrapReceiver = [run](AddressFamily family, platform::WorkerThread& thread) {
+    const platform::DropReading dropsAtStart = DropReadingAtStart(family);
+    return platform::StartWorkerThread(
+        [run, dropsAtStart, family] { TrapReceiver(run, dropsAtStart, family); }, thread);
+  };
+  if (!startTrapReceiver(AddressFamily::kIpv4, trapThread)) {
     LogEvent(L"Failed to create trap thread.");
     StopServer();
     return;
   }
   if (AgentSocketValid() &&
-      !platform::StartWorkerThread([run] { AgentPortListener(run); }, agentThread)) {
+      !platform::StartWorkerThread([run] { AgentPortListener(run, AddressFamily::kIpv4); },
+                                   agentThread)) {
     LogEvent(L"Failed to create UDP161 thread. Continuing.");
+  }
+  if (trapSocket6.load() != kInvalidSocket &&
+      !startTrapReceiver(AddressFamily::kIpv6, trapThread6)) {
+    LogEvent(L"Failed to create IPv6 trap thread. Receiving traps on IPv4 only.");
+  }
+  if (agentSocket6.load() != kInvalidSocket &&
+      !platform::StartWorkerThread([run] { AgentPortListener(run, AddressFamily::kIpv6); },
+                                   agentThread6)) {
+    LogEvent(L"Failed to create IPv6 UDP161 thread. Continuing.");
   }
 
   ReportServerState(L"Stop server");
@@ -159,11 +228,17 @@ void StopServer() {
   // system would drop all of it with the socket): it is only woken, and closed once the
   // receiver is done or has overrun its time.
   platform::WakeUdpReceiver(trapSocket.load());
+  platform::WakeUdpReceiver(trapSocket6.load());
   const UdpSocket agent = InterruptServerSocket(agentSocket);
+  const UdpSocket agent6 = InterruptServerSocket(agentSocket6);
+  // The two trap receivers drain at once, so the second wait is mostly spent already.
   platform::WaitForWorkerThread(trapThread, kStopDrainMs + kStopCountMs + kThreadJoinTimeoutMs);
-  const UdpSocket closing[] = {InterruptServerSocket(trapSocket), agent,
-                               InterruptServerSocket(forwardSocket)};
+  platform::WaitForWorkerThread(trapThread6, kStopDrainMs + kStopCountMs + kThreadJoinTimeoutMs);
+  const UdpSocket closing[] = {
+      InterruptServerSocket(trapSocket),  agent,  InterruptServerSocket(forwardSocket),
+      InterruptServerSocket(trapSocket6), agent6, InterruptServerSocket(forwardSocket6)};
   platform::WaitForWorkerThread(agentThread, kThreadJoinTimeoutMs);
+  platform::WaitForWorkerThread(agentThread6, kThreadJoinTimeoutMs);
   for (const UdpSocket socket : closing) platform::ReleaseUdpSocket(socket);
 
   ReportServerState(L"Start server");

@@ -12,6 +12,9 @@ std::atomic<uint64_t> lastTrapTick{0};
 std::atomic<platform::UdpSocket> trapSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> agentSocket{platform::kInvalidSocket};
 std::atomic<platform::UdpSocket> forwardSocket{platform::kInvalidSocket};
+std::atomic<platform::UdpSocket> trapSocket6{platform::kInvalidSocket};
+std::atomic<platform::UdpSocket> agentSocket6{platform::kInvalidSocket};
+std::atomic<platform::UdpSocket> forwardSocket6{platform::kInvalidSocket};
 std::atomic<unsigned> serverRun{0};
 void (*ServerStateChanged)(const wchar_t* caption) = nullptr;
 

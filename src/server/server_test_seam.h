@@ -10,6 +10,8 @@ void SetServerPortsForTest(uint16_t trapPort, uint16_t agentPort);
 // The receive queue that the next StartServer asks for on the trap port; 0 restores the
 // program's own size. A small one lets a test overflow it.
 void SetTrapReceiveBufferForTest(size_t bytes);
+// Makes the server treat the host as having IPv6 (1) or not (0); -1 asks the system again.
+void SetIpv6AvailableForTest(int available);
 // The clock by which the trap receiver decides that a minute has passed since it last read the
 // drop count (milliseconds, like TickCount64); null restores the real one.
 void SetDropClockForTest(uint64_t (*now)());

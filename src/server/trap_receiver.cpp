@@ -1,4 +1,5 @@
-// The thread that receives traps on UDP 162: journal entries, event-log lines, forwarding.
+// The threads that receive traps on UDP 162, one per family's socket: journal entries, event-log
+// lines, forwarding.
 //
 // It takes what the socket has queued in batches: the first datagram blocking, then without
 // waiting whatever else is there already, up to kTrapBatchSize (a lone trap is thus handled at
@@ -81,14 +82,15 @@ struct TrapScratch {
   VarbindList records;
   std::wstring labels;
   std::vector<DatagramLabel> labelSpans;
-  std::vector<std::optional<platform::Ipv4Endpoint>> destinations;
+  std::vector<std::optional<ForwardEndpoint>> destinations;
   AppendBatch journal;
   AppendBatch log;
   AppendBatch sendLog;  // what only the sending could tell, appended after the sends
   std::wstring source;
   ForwardingTarget forwarding;
-  InformSenders informSenders;  // of this run
-  DropWatch drops;              // of this run
+  InformSenders informSenders;                                      // of this run
+  DropWatch drops;                                                  // of this run
+  platform::AddressFamily family = platform::AddressFamily::kIpv4;  // of the thread's socket
 };
 
 std::wstring_view TimestampOf(const TrapScratch& scratch, size_t i) {
@@ -102,8 +104,9 @@ std::wstring_view SenderOf(const TrapScratch& scratch, size_t i) {
 
 // Waits while a test holds the receiver at this point (see HoldTrapReceiverForTest). It yields
 // rather than sleeps, so that a benchmark that lets it go does not time a sleep.
-void HoldIfAskedForTest(size_t begun, unsigned run) {
-  if (holdAt.load() != begun) return;
+// Only the IPv4 receiver is held: the tests' traps come over IPv4.
+void HoldIfAskedForTest(size_t begun, unsigned run, platform::AddressFamily family) {
+  if (family != platform::AddressFamily::kIpv4 || holdAt.load() != begun) return;
   heldAt.store(begun);
   while (holdAt.load() == begun && KeepRunning(run)) std::this_thread::yield();
   heldAt.store(kNoTrapReceiverHold);
@@ -115,13 +118,13 @@ void HoldIfAskedForTest(size_t begun, unsigned run) {
 size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t& begun,
                       TrapScratch& scratch) {
   for (size_t i = 0; i < batch.datagrams.size(); ++i) {
-    if (i > 0) HoldIfAskedForTest(begun, run);
+    if (i > 0) HoldIfAskedForTest(begun, run, scratch.family);
     ++begun;
     const platform::BatchedDatagram& datagram = batch.datagrams[i];
     // The entry's time is the moment its handling began, before decoding.
     DatagramLabel label{scratch.labels.size(), 0};
     AppendTimestamp(scratch.labels);
-    platform::AppendIpv4Text(datagram.sender.address, scratch.labels);
+    platform::AppendSenderText(datagram, scratch.labels);
     label.senderLength = scratch.labels.size() - label.start - kTimestampLength;
     scratch.labelSpans.push_back(label);
 
@@ -138,7 +141,8 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
     // Decided here, in arrival order, as one datagram at a time would decide it.
     scratch.labelSpans.back().explainInform =
         IsInformRequest(datagram.data, datagram.length) &&
-        FirstInformFrom(scratch.informSenders, datagram.sender.address);
+        (datagram.fromIpv6 ? FirstInformFrom(scratch.informSenders, datagram.sender6)
+                           : FirstInformFrom(scratch.informSenders, datagram.sender.address));
   }
   return batch.datagrams.size();
 }
@@ -148,7 +152,12 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
 void RecordLastTrap(const platform::BatchedDatagram& last, std::wstring_view sender,
                     TrapScratch& scratch) {
   lastTrapTick.exchange(platform::TickCount64());
-  scratch.source.assign(sender).push_back(L':');
+  // An IPv6 address is bracketed, so that its colons stay apart from the port's.
+  if (last.fromIpv6) {
+    scratch.source.assign(L"[").append(sender).append(L"]:");
+  } else {
+    scratch.source.assign(sender).push_back(L':');
+  }
   AppendUnsignedDecimal(last.sender.port, scratch.source);
   SetLastTrapSource(scratch.source);
 }
@@ -192,13 +201,13 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
   const uint64_t now = DropClockNow();
   // A receiver that outlived its run's stop reads nothing: the socket may be the next run's.
   if (KeepRunning(run) && DropReadingDue(scratch.drops, now)) {
-    const std::optional<platform::DropReading> reading = ReadDropsUnlessStopping();
+    const std::optional<platform::DropReading> reading = ReadDropsUnlessStopping(scratch.family);
     const uint64_t dropped = reading ? TakeDropReading(scratch.drops, *reading, now) : 0;
     if (dropped != 0) {
       const size_t at = scratch.labels.size();
       AppendTimestamp(scratch.labels);
       AddEventLine(scratch.log, std::wstring_view(scratch.labels).substr(at, kTimestampLength),
-                   {DropMessage(platform::DropCountScope(), dropped)});
+                   {DropMessage(platform::DropCountScope(), dropped, scratch.family)});
     }
   }
   AppendEventLines(scratch.log);
@@ -217,8 +226,8 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
 
 // Whether the stop's socket is still this run's: a receiver that outlived its stop must not
 // take from the socket of a later start.
-platform::UdpSocket SocketOfRun(unsigned run) {
-  const platform::UdpSocket socket = trapSocket.load();
+platform::UdpSocket SocketOfRun(unsigned run, platform::AddressFamily family) {
+  const platform::UdpSocket socket = TrapSocketOf(family).load();
   return serverRun.load() == run ? socket : platform::kInvalidSocket;
 }
 
@@ -231,14 +240,14 @@ uint64_t DrainAtStop(platform::DatagramBatch& batch, unsigned run, size_t& begun
                      TrapScratch& scratch) {
   const uint64_t start = platform::TickCount64();
   while (platform::TickCount64() - start < stopDrainMs.load()) {
-    platform::TakeQueuedDatagramBatch(SocketOfRun(run), batch);
+    platform::TakeQueuedDatagramBatch(SocketOfRun(run, scratch.family), batch);
     if (batch.datagrams.empty()) return 0;
     HandleBatch(batch, run, begun, scratch);
   }
   const uint64_t countStart = platform::TickCount64();
   uint64_t discarded = 0;
   do {
-    platform::TakeQueuedDatagramBatch(SocketOfRun(run), batch);
+    platform::TakeQueuedDatagramBatch(SocketOfRun(run, scratch.family), batch);
     discarded += batch.datagrams.size();
   } while (!batch.datagrams.empty() && platform::TickCount64() - countStart < kStopCountMs);
   return discarded;
@@ -265,36 +274,42 @@ void SetDropClockForTest(uint64_t (*now)()) { dropClock.store(now); }
 
 void SetStopDrainLimitForTest(unsigned milliseconds) { stopDrainMs.store(milliseconds); }
 
-void TrapReceiver(unsigned run, platform::DropReading dropsAtStart) {
-  LogEvent(L"Trap thread started (UDP 162).");
+void TrapReceiver(unsigned run, platform::DropReading dropsAtStart,
+                  platform::AddressFamily family) {
+  // The IPv6 receiver comes and goes with the IPv4 one, whose lines tell both.
+  const bool ipv6 = family == platform::AddressFamily::kIpv6;
+  if (!ipv6) LogEvent(L"Trap thread started (UDP 162).");
   {
     TrapScratch scratch;
+    scratch.family = family;
     if (dropsAtStart.known) dropCountKnown.store(true);
     BeginDropWatch(scratch.drops, dropsAtStart, DropClockNow());
     ResetInformSenders(scratch.informSenders);
 
     size_t begun = 0;  // datagrams whose handling began in this run
-    HoldIfAskedForTest(begun, run);
+    HoldIfAskedForTest(begun, run, family);
     // Allocated once per thread and reused for every batch.
     platform::DatagramBatch batch = platform::MakeDatagramBatch(kTrapBatchSize, kTrapBufferSize);
-    RunReceiveLoop(trapSocket, batch, run, [&](const platform::DatagramBatch& received) {
+    RunReceiveLoop(TrapSocketOf(family), batch, run, [&](const platform::DatagramBatch& received) {
       HandleBatch(received, run, begun, scratch);
-      HoldIfAskedForTest(begun, run);
+      HoldIfAskedForTest(begun, run, family);
     });
 
     const uint64_t discarded = DrainAtStop(batch, run, begun, scratch);
 
     // The stop's reading, taken by StopServer while the socket was surely open: told after
     // the datagrams handled before the socket closes, as the thread's last words.
-    const uint64_t dropped = TakeDropReading(scratch.drops, StopDropReading(), DropClockNow());
-    if (dropped != 0) LogEvent(DropMessage(platform::DropCountScope(), dropped));
+    const uint64_t dropped =
+        TakeDropReading(scratch.drops, StopDropReading(family), DropClockNow());
+    if (dropped != 0) LogEvent(DropMessage(platform::DropCountScope(), dropped, family));
     if (discarded != 0) {
       std::wstring message = L"Stopping discarded ";
       AppendUnsignedDecimal(discarded, message);
-      LogEvent(message + L" traps still queued on UDP 162.");
+      LogEvent(message + (ipv6 ? L" traps still queued on UDP 162 over IPv6."
+                               : L" traps still queued on UDP 162."));
     }
   }
-  LogEvent(L"Trap thread stopped.");
+  if (!ipv6) LogEvent(L"Trap thread stopped.");
 }
 
 }  // namespace vx

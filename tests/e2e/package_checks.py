@@ -322,13 +322,17 @@ class Packages(unittest.TestCase):
             child = int(Path(f"/proc/{program.pid}/task/{program.pid}/children").read_text()
                         .split()[0])
             journal = data_home / "Vextral" / "SNMP.txt"
-            sent = run("snmptrap", "-v", "2c", "-c", "public", "udp:127.0.0.1:162", "42",
-                       "1.3.6.1.6.3.1.1.5.1", env=dict(os.environ, HOME=str(self.work)))
-            self.assertEqual(sent.returncode, 0, sent.stderr)
-            e2e.wait_for(lambda: e2e.journal_entries(journal), what="the trap in SNMP.txt")
-            self.assertEqual(e2e.journal_entries(journal), [
-                ("127.0.0.1", ["---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 42",
-                               "---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.1"])])
+            # One trap over each family, one after the other.
+            block = ["---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 42",
+                     "---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.1"]
+            for count, target in enumerate(["udp:127.0.0.1:162", "udp6:[::1]:162"], 1):
+                sent = run("snmptrap", "-v", "2c", "-c", "public", target, "42",
+                           "1.3.6.1.6.3.1.1.5.1", env=dict(os.environ, HOME=str(self.work)))
+                self.assertEqual(sent.returncode, 0, sent.stderr)
+                e2e.wait_for(lambda: len(e2e.journal_entries(journal)) >= count,
+                             what=f"trap {count} in SNMP.txt")
+            self.assertEqual(e2e.journal_entries(journal),
+                             [("127.0.0.1", block), ("::1", block)])
             self.assertIn("Listener thread started (UDP 161).",
                           e2e.log_messages(journal.with_name("log.txt")))
             self.assertEqual(journal.stat().st_uid, 65534)

@@ -10,6 +10,7 @@ import unittest
 
 import e2e_support as e2e
 import server_traffic as traffic
+from native_server import without_request_id
 
 try:  # the main window's harness (Xvfb, private prefix, window driver)
     import gui_support as gui
@@ -216,6 +217,47 @@ class WindowsServer(unittest.TestCase):
         log.remove(warning)
         self.assertEqual(len(e2e.journal_entries(session.journal_path)), 4)
         traffic.assert_server_run(self, log, [RECEIVED] * 4)
+
+    def test_traps_over_ipv6_are_journaled_logged_forwarded_and_looped_back_never(self):
+        """Wine's sockets reach the Linux kernel's: Vextral.exe binds [::]:162 beside 0.0.0.0:162,
+        takes a real snmptrap over udp6:[::1], forwards to an IPv6 address and guards ::1:162."""
+        listener = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM)
+        self.addCleanup(listener.close)
+        listener.bind(("::1", 0))
+        listener.settimeout(20)
+        session = self.open_session("server-ipv6",
+                                    traffic.forwarding_config("::1", listener.getsockname()[1]))
+        self.start(session)
+        command = ["udp6:[::1]:162" if a == "udp:127.0.0.1:162" else a
+                   for a in traffic.snmp_commands()["v2c-alltypes"]]
+        result = traffic.run_snmp(command, session.workdir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.wait_for_log(session, "Trap received (::1).")
+        forwarded, _ = listener.recvfrom(65536)
+        e2e.send_udp(b"over ipv4")
+        self.wait_for_log(session, RECEIVED)
+        self.assertEqual(listener.recvfrom(100)[0], b"over ipv4")
+        log = self.close(session, "Config loaded.")
+        # The recorded message but for its random request-id.
+        self.assertEqual(without_request_id(forwarded),
+                         without_request_id(e2e.load_datagrams()["v2c-alltypes"]))
+        traffic.assert_server_run(self, log, ["Trap received (::1).", RECEIVED])
+        entries = e2e.journal_entries(session.journal_path)
+        self.assertEqual([sender for sender, _ in entries], ["::1", "127.0.0.1"])
+        self.assertEqual(entries[0][1], traffic.BLOCKS["v2c-alltypes"])
+
+        loop = self.open_session("server-ipv6-loop", traffic.forwarding_config("::1", 162))
+        self.start(loop)
+        # A loop would queue each trap's copy before the next trap: once the fourth is logged,
+        # the copies of the first three would be too.
+        with socket.socket(socket.AF_INET6, socket.SOCK_DGRAM) as sender:
+            for number in range(1, 5):
+                sender.sendto(b"trap %d" % number, ("::1", 162))
+                self.wait_for_log(loop, "Trap received (::1).", count=number)
+        log = self.close(loop, "Config loaded.")
+        warning = "Forwarding to this host's own trap port ([::1]:162) is skipped: it would loop."
+        self.assertEqual(log.count(warning), 1)
+        self.assertEqual(len(e2e.journal_entries(loop.journal_path)), 4)
 
     def test_forwarding_to_an_own_address_is_skipped_and_to_a_group_is_sent(self):
         # The interface list decides: an address added to lo is this host's own, a group

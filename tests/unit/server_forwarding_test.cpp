@@ -75,13 +75,14 @@ TEST_F(ServerTest, ForwardingWorksAgainAfterARestart) {
 struct AddressCase {
   const char* name;
   std::wstring ip;
+  const char* told;  // the text the event log names, once; null for none
 };
 
 class UnusableAddresses : public ServerTest, public ::testing::WithParamInterface<AddressCase> {};
 
 // The target port is the test's listener, so an address that wrongly resolved to loopback
 // would show up there.
-TEST_P(UnusableAddresses, SendAndLogNothing) {
+TEST_P(UnusableAddresses, SendNothingAndSayItOnce) {
   UdpCollector target;
   forwardingEnabled.store(true);
   SetForwardingTarget(GetParam().ip, target.Port());
@@ -95,21 +96,30 @@ TEST_P(UnusableAddresses, SendAndLogNothing) {
   ASSERT_TRUE(sender.Send(Bytes("marker"), trapPort_));
   ASSERT_TRUE(target.WaitForCount(1));
   EXPECT_EQ(target.Received()[0].bytes, Bytes("marker"));
-  EXPECT_EQ(test::CountMessagesStartingWith("Forwarding"), 0u);
+  const char* told = GetParam().told;
+  EXPECT_EQ(test::CountMessagesStartingWith("Forwarding"), told != nullptr ? 1u : 0u);
+  if (told != nullptr) {
+    EXPECT_EQ(
+        test::CountMessage(std::string("Forwarding address is not an IP address: ") + told + "."),
+        1u);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(NotDottedIpv4, UnusableAddresses,
-                         ::testing::Values(AddressCase{"HostName", L"localhost"},
-                                           AddressCase{"Ipv6Loopback", L"::1"},
-                                           AddressCase{"Empty", L""},
-                                           AddressCase{"ThreeParts", L"127.0.1"},
-                                           AddressCase{"OctetTooLarge", L"127.0.0.256"},
-                                           AddressCase{"WithPort", L"127.0.0.1:162"},
-                                           AddressCase{"NonAsciiDigit", L"127.0.0.\u0661"},
-                                           AddressCase{"NulInside", std::wstring(L"\0"
-                                                                                 L"127.0.0.1",
-                                                                                 10)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    NotAnIpAddress, UnusableAddresses,
+    ::testing::Values(AddressCase{"HostName", L"localhost", "localhost"},
+                      AddressCase{"Empty", L"", nullptr},
+                      AddressCase{"ThreeParts", L"127.0.1", "127.0.1"},
+                      AddressCase{"OctetTooLarge", L"127.0.0.256", "127.0.0.256"},
+                      AddressCase{"WithPort", L"127.0.0.1:162", "127.0.0.1:162"},
+                      AddressCase{"BracketedIpv6", L"[::1]", "[::1]"},
+                      AddressCase{"NonAsciiDigit", L"127.0.0.\u0661", "127.0.0.?"},
+                      AddressCase{"NulInside",
+                                  std::wstring(L"\0"
+                                               L"127.0.0.1",
+                                               10),
+                                  nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerTest, TextAfterANulIsIgnored) {
   UdpCollector target;

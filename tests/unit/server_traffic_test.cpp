@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "platform/sockets_library.h"
+#include "platform/udp_socket.h"
 #include "server_test_support.h"
 #include "snmp/trap_decoder.h"
 
@@ -193,6 +195,85 @@ TEST_F(ServerTest, TwoSendersAtOnceGiveWholeEntriesInArrivalOrder) {
   const std::wstring lastSource = CopyLastTrapSource();
   const std::wstring lastSender = platform::DecodeUtf8OrAnsi(forwardedSenders.back()) + L":";
   EXPECT_EQ(lastSource.substr(0, lastSender.size()), lastSender);
+}
+
+// A datagram from ::1 reaches the IPv6 trap socket; its sender is written in the standard text,
+// bracketed before its port in the state's last trap; a forwarding address in IPv6 text gets
+// it unchanged from the IPv6 forwarding socket.
+TEST_F(ServerTest, Ipv6DatagramIsJournaledLoggedAndForwarded) {
+  if (!platform::Ipv6Available()) GTEST_SKIP() << "this host has no IPv6";
+  platform::Ipv6Endpoint loopback;
+  loopback.address[15] = 1;
+  const platform::UdpSocket target = platform::CreateUdpSocket(platform::AddressFamily::kIpv6);
+  ASSERT_NE(target, platform::kInvalidSocket);
+  ASSERT_TRUE(platform::BindUdpSocketIpv6(target, loopback, platform::PortSharing::kExclusive));
+  const std::optional<uint16_t> targetPort = platform::LocalPort(target);
+  ASSERT_TRUE(targetPort.has_value());
+  forwardingEnabled.store(true);
+  SetForwardingTarget(L"::1", *targetPort);
+  StartAndWait();
+
+  const platform::UdpSocket sender = platform::CreateUdpSocket(platform::AddressFamily::kIpv6);
+  ASSERT_NE(sender, platform::kInvalidSocket);
+  ASSERT_TRUE(platform::BindUdpSocketIpv6(sender, loopback, platform::PortSharing::kExclusive));
+  const std::vector<uint8_t> datagram = Pattern(300);
+  loopback.port = trapPort_;
+  ASSERT_TRUE(platform::SendDatagramIpv6(sender, datagram.data(), datagram.size(), loopback));
+  ASSERT_TRUE(WaitForTraps(1));
+
+  std::vector<uint8_t> received(1000);
+  const platform::ReceiveResult relayed =
+      platform::ReceiveDatagram(target, received.data(), received.size());
+  ASSERT_EQ(relayed.status, platform::ReceiveStatus::kDatagram);
+  EXPECT_TRUE(relayed.fromIpv6);
+  received.resize(relayed.length);
+  EXPECT_EQ(received, datagram);
+
+  const std::vector<test::JournalEntry> entries = JournalEntries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].sender, "::1");
+  EXPECT_EQ(entries[0].block, ExpectedBlock(datagram));
+  EXPECT_EQ(CountMessage("Trap received (::1)."), 1u);
+  const std::optional<uint16_t> senderPort = platform::LocalPort(sender);
+  ASSERT_TRUE(senderPort.has_value());
+  EXPECT_EQ(CopyLastTrapSource(), L"[::1]:" + std::to_wstring(*senderPort));
+  platform::CloseUdpSocket(sender);
+  platform::CloseUdpSocket(target);
+}
+
+struct Ipv6TextCase {
+  const wchar_t* text;
+  const char* standard;  // null: not IPv6 text
+};
+
+// Read and written back as RFC 5952 has it; a mapped IPv4 address is recognised.
+TEST(Ipv6Text, IsReadAndWrittenInTheStandardForm) {
+  const Ipv6TextCase cases[] = {
+      {L"::1", "::1"},
+      {L"2001:0DB8:0000:0000:0000:0000:0000:0001", "2001:db8::1"},
+      {L"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},
+      {L"::ffff:127.0.0.1", "::ffff:127.0.0.1"},
+      {L"127.0.0.1", nullptr},
+      {L"localhost", nullptr},
+      {L"[::1]", nullptr},
+      {L"", nullptr},
+  };
+  ASSERT_TRUE(platform::StartSocketsLibrary());
+  for (const Ipv6TextCase& c : cases) {
+    platform::Ipv6Endpoint address;
+    const bool read = platform::ParseIpv6(c.text, address);
+    EXPECT_EQ(read, c.standard != nullptr) << test::StoredBytes(c.text);
+    if (!read || c.standard == nullptr) continue;
+    std::wstring written;
+    platform::AppendIpv6Text(address, written);
+    EXPECT_EQ(test::StoredBytes(written), c.standard);
+  }
+  platform::Ipv6Endpoint mapped;
+  ASSERT_TRUE(platform::ParseIpv6(L"::ffff:127.0.0.2", mapped));
+  EXPECT_EQ(platform::MappedIpv4(mapped.address), std::optional<uint32_t>(0x7F000002));
+  ASSERT_TRUE(platform::ParseIpv6(L"::1", mapped));
+  EXPECT_FALSE(platform::MappedIpv4(mapped.address).has_value());
+  platform::StopSocketsLibrary();
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ std::wstring ProcessName(uint32_t id) {
 
 }  // namespace
 
-std::optional<PortHolder> FindUdpPortHolder(uint16_t port) {
-  std::vector<uint64_t> inodes = SocketInodesOnPort(ReadProcText("/proc/net/udp"), port);
+std::optional<PortHolder> FindUdpPortHolder(uint16_t port, bool ipv6Only) {
+  std::vector<uint64_t> inodes;
+  if (!ipv6Only) inodes = SocketInodesOnPort(ReadProcText("/proc/net/udp"), port);
   const std::vector<uint64_t> ipv6 = SocketInodesOnPort(ReadProcText("/proc/net/udp6"), port);
   inodes.insert(inodes.end(), ipv6.begin(), ipv6.end());
   if (inodes.empty()) return {};

@@ -1,11 +1,13 @@
 #include <arpa/inet.h>
 #include <errno.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -23,31 +25,87 @@ sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
   return address;
 }
 
-}  // namespace
-
-UdpSocket CreateUdpSocket() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  return fd < 0 ? kInvalidSocket : static_cast<UdpSocket>(fd);
+sockaddr_in6 ToSockaddr(const Ipv6Endpoint& endpoint) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(endpoint.port);
+  std::memcpy(&address.sin6_addr, endpoint.address.data(), endpoint.address.size());
+  address.sin6_scope_id = endpoint.scopeId;
+  return address;
 }
 
-bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, BindFault* fault) {
+// Fills in the sender of a received datagram from its address, of either family.
+template <typename Result>
+void SetSender(const sockaddr_storage& from, Result& result) {
+  if (from.ss_family == AF_INET6) {
+    sockaddr_in6 sender{};
+    std::memcpy(&sender, &from, sizeof sender);
+    result.fromIpv6 = true;
+    std::memcpy(result.sender6.address.data(), &sender.sin6_addr, result.sender6.address.size());
+    result.sender6.scopeId = sender.sin6_scope_id;
+    result.sender6.port = ntohs(sender.sin6_port);
+    result.sender = {0, result.sender6.port};
+    return;
+  }
+  sockaddr_in sender{};
+  std::memcpy(&sender, &from, sizeof sender);
+  result.sender = {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+}
+
+BindFault FaultOf(int error) {
+  return error == EADDRINUSE                   ? BindFault::kInUse
+         : (error == EACCES || error == EPERM) ? BindFault::kNotAllowed
+                                               : BindFault::kOther;
+}
+
+template <typename Address>
+bool BindTo(UdpSocket socket, const Address& address, PortSharing sharing, BindFault* fault) {
   if (sharing == PortSharing::kReuseAddress) {
     const int on = 1;
     ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   }
-  const sockaddr_in address = ToSockaddr(local);
   if (::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
     return true;
   }
-  if (fault != nullptr) {
-    *fault = errno == EADDRINUSE                   ? BindFault::kInUse
-             : (errno == EACCES || errno == EPERM) ? BindFault::kNotAllowed
-                                                   : BindFault::kOther;
-  }
+  if (fault != nullptr) *fault = FaultOf(errno);
   return false;
 }
 
-bool DisableMulticastLoopback(UdpSocket socket) {
+template <typename Address>
+bool SendTo(UdpSocket socket, const uint8_t* data, size_t length, const Address& address) {
+  const ssize_t sent = ::sendto(Fd(socket), data, length, MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return sent >= 0;
+}
+
+}  // namespace
+
+UdpSocket CreateUdpSocket(AddressFamily family) {
+  const bool ipv6 = family == AddressFamily::kIpv6;
+  const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) return kInvalidSocket;
+  const int on = 1;
+  if (ipv6 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) {
+    ::close(fd);
+    return kInvalidSocket;
+  }
+  return static_cast<UdpSocket>(fd);
+}
+
+bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing sharing,
+                       BindFault* fault) {
+  return BindTo(socket, ToSockaddr(local), sharing, fault);
+}
+
+bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, BindFault* fault) {
+  return BindTo(socket, ToSockaddr(local), sharing, fault);
+}
+
+bool DisableMulticastLoopback(UdpSocket socket, AddressFamily family) {
+  if (family == AddressFamily::kIpv6) {
+    const unsigned int off = 0;
+    return ::setsockopt(Fd(socket), IPPROTO_IPV6, IPV6_MULTICAST_LOOP, &off, sizeof off) == 0;
+  }
   const unsigned char off = 0;
   return ::setsockopt(Fd(socket), IPPROTO_IP, IP_MULTICAST_LOOP, &off, sizeof off) == 0;
 }
@@ -84,16 +142,19 @@ void ReleaseUdpSocket(UdpSocket socket) {
 }
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {
-  sockaddr_in address{};
+  sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (::getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-  return ntohs(address.sin_port);
+  // The port stands at the same place in both families' addresses.
+  sockaddr_in ipv4{};
+  std::memcpy(&ipv4, &address, sizeof ipv4);
+  return ntohs(ipv4.sin_port);
 }
 
 ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity) {
   ReceiveResult result;
   for (;;) {
-    sockaddr_in sender{};
+    sockaddr_storage sender{};
     socklen_t senderLength = sizeof sender;
     // MSG_TRUNC makes the call report the datagram's real length, so an oversized one is
     // recognised instead of being passed on cut short.
@@ -108,7 +169,7 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
     }
     // A call woken by shutdown() returns 0 bytes and fills in no sender; a real datagram
     // always has one.
-    if (received == 0 && senderLength < sizeof sender) {
+    if (received == 0 && senderLength < sizeof(sockaddr_in)) {
       result.status = ReceiveStatus::kStopped;
       return result;
     }
@@ -118,8 +179,7 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
     }
     result.status = ReceiveStatus::kDatagram;
     result.length = static_cast<size_t>(received);
-    result.sender.address = ntohl(sender.sin_addr.s_addr);
-    result.sender.port = ntohs(sender.sin_port);
+    SetSender(sender, result);
     return result;
   }
 }
@@ -130,7 +190,7 @@ void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
   // The message headers live on the stack: about 24 KiB for the largest batch.
   std::array<mmsghdr, kMaxBatchDatagrams> messages;
   std::array<iovec, kMaxBatchDatagrams> pieces;
-  std::array<sockaddr_in, kMaxBatchDatagrams> senders;
+  std::array<sockaddr_storage, kMaxBatchDatagrams> senders;
   uint8_t* const firstFree = batch.slots.get() + batch.datagrams.size() * batch.slotSize;
   for (size_t i = 0; i < wanted; ++i) {
     pieces[i] = {firstFree + i * batch.slotSize, batch.slotSize};
@@ -152,18 +212,21 @@ void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
     // Without a sender it is the wake-up of a shutdown, not a datagram.
     if (header.msg_namelen < sizeof(sockaddr_in)) return;
     if ((header.msg_flags & MSG_TRUNC) != 0) continue;  // too long for its slot: dropped
-    const sockaddr_in& sender = senders[i];
-    batch.datagrams.push_back({static_cast<const uint8_t*>(pieces[i].iov_base),
-                               messages[i].msg_len,
-                               {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)}});
+    BatchedDatagram datagram;
+    datagram.data = static_cast<const uint8_t*>(pieces[i].iov_base);
+    datagram.length = messages[i].msg_len;
+    SetSender(senders[i], datagram);
+    batch.datagrams.push_back(datagram);
   }
 }
 
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
-  const sockaddr_in address = ToSockaddr(to);
-  const ssize_t sent = ::sendto(Fd(socket), data, length, MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  return sent >= 0;
+  return SendTo(socket, data, length, ToSockaddr(to));
+}
+
+bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length,
+                      const Ipv6Endpoint& to) {
+  return SendTo(socket, data, length, ToSockaddr(to));
 }
 
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {
@@ -171,6 +234,34 @@ bool InetPtonIpv4(const std::string& text, uint32_t& address) {
   if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;
   address = ntohl(raw.s_addr);
   return true;
+}
+
+bool InetPtonIpv6(const std::string& text, std::array<uint8_t, 16>& address, uint32_t& scopeId) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET6;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICHOST;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const bool ok = found->ai_family == AF_INET6 && found->ai_addrlen >= sizeof(sockaddr_in6);
+  if (ok) {
+    sockaddr_in6 raw{};
+    std::memcpy(&raw, found->ai_addr, sizeof raw);
+    std::memcpy(address.data(), &raw.sin6_addr, address.size());
+    scopeId = raw.sin6_scope_id;
+  }
+  ::freeaddrinfo(found);
+  return ok;
+}
+
+std::string NumericIpv6Text(const std::array<uint8_t, 16>& address, uint32_t scopeId) {
+  const sockaddr_in6 raw = ToSockaddr(Ipv6Endpoint{address, scopeId, 0});
+  char text[NI_MAXHOST] = {};
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text, nullptr,
+                    0, NI_NUMERICHOST) != 0) {
+    return {};
+  }
+  return text;
 }
 
 }  // namespace vx::platform

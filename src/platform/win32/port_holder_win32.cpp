@@ -14,29 +14,41 @@
 namespace vx::platform {
 namespace {
 
-// The owner of the first IPv4 socket bound to the port whose owner the system names (0 is
-// never a process that holds a socket: Wine gives it for sockets it cannot attribute).
-std::optional<uint32_t> OwnerOfPort(uint16_t port) {
+// The owner of the first socket of the family's table bound to the port whose owner the system
+// names (0 is never a process that holds a socket: Wine gives it for sockets it cannot
+// attribute).
+template <typename Table, typename Row>
+std::optional<uint32_t> OwnerInTable(uint16_t port, ULONG family) {
   std::vector<unsigned char> buffer;
   DWORD size = 0;
   DWORD result = ERROR_INSUFFICIENT_BUFFER;
   // The table may grow between asking for its size and reading it: a few tries.
   for (int attempt = 0; attempt < 4 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
     buffer.resize(size);
-    result = GetExtendedUdpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE, AF_INET,
+    result = GetExtendedUdpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE, family,
                                  UDP_TABLE_OWNER_PID, 0);
   }
-  constexpr size_t kHeader = offsetof(MIB_UDPTABLE_OWNER_PID, table);
+  constexpr size_t kHeader = offsetof(Table, table);
   if (result != NO_ERROR || buffer.size() < kHeader) return {};
-  const auto* table = reinterpret_cast<const MIB_UDPTABLE_OWNER_PID*>(buffer.data());
-  const size_t rows = (buffer.size() - kHeader) / sizeof(MIB_UDPROW_OWNER_PID);
+  const auto* table = reinterpret_cast<const Table*>(buffer.data());
+  const size_t rows = (buffer.size() - kHeader) / sizeof(Row);
   for (size_t i = 0; i < table->dwNumEntries && i < rows; ++i) {
-    const MIB_UDPROW_OWNER_PID& row = table->table[i];
+    const Row& row = table->table[i];
     if (ntohs(static_cast<u_short>(row.dwLocalPort)) == port && row.dwOwningPid != 0) {
       return row.dwOwningPid;
     }
   }
   return {};
+}
+
+// IPv4 first, then IPv6.
+std::optional<uint32_t> OwnerOfPort(uint16_t port, bool ipv6Only) {
+  if (ipv6Only) return OwnerInTable<MIB_UDP6TABLE_OWNER_PID, MIB_UDP6ROW_OWNER_PID>(port, AF_INET6);
+  if (const auto owner =
+          OwnerInTable<MIB_UDPTABLE_OWNER_PID, MIB_UDPROW_OWNER_PID>(port, AF_INET)) {
+    return owner;
+  }
+  return OwnerInTable<MIB_UDP6TABLE_OWNER_PID, MIB_UDP6ROW_OWNER_PID>(port, AF_INET6);
 }
 
 std::wstring ImageName(uint32_t id) {
@@ -58,8 +70,8 @@ std::wstring ImageName(uint32_t id) {
 
 }  // namespace
 
-std::optional<PortHolder> FindUdpPortHolder(uint16_t port) {
-  const std::optional<uint32_t> owner = OwnerOfPort(port);
+std::optional<PortHolder> FindUdpPortHolder(uint16_t port, bool ipv6Only) {
+  const std::optional<uint32_t> owner = OwnerOfPort(port, ipv6Only);
   if (!owner) return {};
   PortHolder holder{*owner, ImageName(*owner)};
   // A process that ended meanwhile is not in the snapshot, and holds the port no longer.

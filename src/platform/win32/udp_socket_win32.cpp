@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -20,27 +21,127 @@ sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
   return address;
 }
 
-// The socket that a stop woke and the port of the wake-up's sender (0 for none): on that
+// A socket that a stop woke and the port of the wake-up's sender (0 for none yet): on that
 // socket, a datagram of no bytes from there is the wake-up, not a trap. Only this process's
 // own socket, just bound to it, can send from there; both are forgotten when the socket ends.
-std::atomic<UdpSocket> wokenSocket{kInvalidSocket};
-std::atomic<uint16_t> wakerPort{0};
+// One stop wakes both families' trap sockets, so there is room for a few.
+struct WakeUp {
+  std::atomic<UdpSocket> socket{kInvalidSocket};
+  std::atomic<uint16_t> wakerPort{0};
+};
+WakeUp wakeUps[4];
 
-bool IsWakeUp(UdpSocket socket, int received, const sockaddr_in& sender) {
-  const uint16_t waker = wakerPort.load();
-  return received == 0 && waker != 0 && socket == wokenSocket.load() &&
-         ntohl(sender.sin_addr.s_addr) == kLoopbackAddress && ntohs(sender.sin_port) == waker;
+sockaddr_in6 ToSockaddr(const Ipv6Endpoint& endpoint) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(endpoint.port);
+  std::memcpy(&address.sin6_addr, endpoint.address.data(), endpoint.address.size());
+  address.sin6_scope_id = endpoint.scopeId;
+  return address;
+}
+
+// The wake-up comes from this process's IPv4 or IPv6 loopback socket.
+// The port that the wake-up of the socket comes from; 0 when it was not woken.
+uint16_t WakerPortOf(UdpSocket socket) {
+  for (const WakeUp& wake : wakeUps) {
+    if (wake.socket.load() == socket) return wake.wakerPort.load();
+  }
+  return 0;
+}
+
+bool IsWakeUp(UdpSocket socket, int received, const sockaddr_storage& from) {
+  if (received != 0) return false;
+  const uint16_t waker = WakerPortOf(socket);
+  if (waker == 0) return false;
+  if (from.ss_family == AF_INET6) {
+    sockaddr_in6 sender{};
+    std::memcpy(&sender, &from, sizeof sender);
+    static constexpr uint8_t kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return std::memcmp(&sender.sin6_addr, kLoopback6, sizeof kLoopback6) == 0 &&
+           ntohs(sender.sin6_port) == waker;
+  }
+  sockaddr_in sender{};
+  std::memcpy(&sender, &from, sizeof sender);
+  return ntohl(sender.sin_addr.s_addr) == kLoopbackAddress && ntohs(sender.sin_port) == waker;
+}
+
+// Fills in the sender of a received datagram from its address, of either family.
+template <typename Result>
+void SetSender(const sockaddr_storage& from, Result& result) {
+  if (from.ss_family == AF_INET6) {
+    sockaddr_in6 sender{};
+    std::memcpy(&sender, &from, sizeof sender);
+    result.fromIpv6 = true;
+    std::memcpy(result.sender6.address.data(), &sender.sin6_addr, result.sender6.address.size());
+    result.sender6.scopeId = sender.sin6_scope_id;
+    result.sender6.port = ntohs(sender.sin6_port);
+    result.sender = {0, result.sender6.port};
+    return;
+  }
+  sockaddr_in sender{};
+  std::memcpy(&sender, &from, sizeof sender);
+  result.sender = {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+}
+
+// The family of a socket, from its local address.
+bool IsIpv6Socket(SOCKET socket) {
+  WSAPROTOCOL_INFOW info{};
+  int length = sizeof info;
+  if (::getsockopt(socket, SOL_SOCKET, SO_PROTOCOL_INFOW, reinterpret_cast<char*>(&info),
+                   &length) != 0) {
+    return false;
+  }
+  return info.iAddressFamily == AF_INET6;
+}
+
+template <typename Address>
+bool BindTo(UdpSocket socket, const Address& address, PortSharing sharing, BindFault* fault) {
+  const BOOL on = TRUE;
+  // Windows lets an SO_REUSEADDR socket take over a port that another socket holds unless
+  // that one asked for exclusive use.
+  const int option = sharing == PortSharing::kReuseAddress ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE;
+  ::setsockopt(Handle(socket), SOL_SOCKET, option, reinterpret_cast<const char*>(&on), sizeof on);
+  if (::bind(Handle(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    return true;
+  }
+  if (fault != nullptr) {
+    // A port held with SO_EXCLUSIVEADDRUSE refuses the bind with WSAEACCES: in use all the same.
+    const int error = WSAGetLastError();
+    *fault = (error == WSAEADDRINUSE || error == WSAEACCES) ? BindFault::kInUse : BindFault::kOther;
+  }
+  return false;
+}
+
+template <typename Address>
+bool SendTo(UdpSocket socket, const uint8_t* data, size_t length, const Address& address) {
+  if (length > static_cast<size_t>(INT_MAX)) return false;
+  const int sent =
+      ::sendto(Handle(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
+               reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return sent != SOCKET_ERROR;
 }
 
 }  // namespace
 
-UdpSocket CreateUdpSocket() {
-  const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<UdpSocket>(socket);
+UdpSocket CreateUdpSocket(AddressFamily family) {
+  const bool ipv6 = family == AddressFamily::kIpv6;
+  const SOCKET socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (socket == INVALID_SOCKET) return kInvalidSocket;
+  const DWORD on = 1;
+  if (ipv6 && ::setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&on),
+                           sizeof on) != 0) {
+    ::closesocket(socket);
+    return kInvalidSocket;
+  }
+  return static_cast<UdpSocket>(socket);
 }
 
-bool DisableMulticastLoopback(UdpSocket socket) {
+bool DisableMulticastLoopback(UdpSocket socket, AddressFamily family) {
   const DWORD off = 0;
+  if (family == AddressFamily::kIpv6) {
+    return ::setsockopt(Handle(socket), IPPROTO_IPV6, IPV6_MULTICAST_LOOP,
+                        reinterpret_cast<const char*>(&off), sizeof off) == 0;
+  }
   return ::setsockopt(Handle(socket), IPPROTO_IP, IP_MULTICAST_LOOP,
                       reinterpret_cast<const char*>(&off), sizeof off) == 0;
 }
@@ -63,28 +164,23 @@ size_t ReceiveBufferSize(UdpSocket socket) {
 }
 
 bool BindUdpSocket(UdpSocket socket, Ipv4Endpoint local, PortSharing sharing, BindFault* fault) {
-  const BOOL on = TRUE;
-  // Windows lets an SO_REUSEADDR socket take over a port that another socket holds unless
-  // that one asked for exclusive use.
-  const int option = sharing == PortSharing::kReuseAddress ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE;
-  ::setsockopt(Handle(socket), SOL_SOCKET, option, reinterpret_cast<const char*>(&on), sizeof on);
-  const sockaddr_in address = ToSockaddr(local);
-  if (::bind(Handle(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-    return true;
-  }
-  if (fault != nullptr) {
-    // A port held with SO_EXCLUSIVEADDRUSE refuses the bind with WSAEACCES: in use all the same.
-    const int error = WSAGetLastError();
-    *fault = (error == WSAEADDRINUSE || error == WSAEACCES) ? BindFault::kInUse : BindFault::kOther;
-  }
-  return false;
+  return BindTo(socket, ToSockaddr(local), sharing, fault);
+}
+
+bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing sharing,
+                       BindFault* fault) {
+  return BindTo(socket, ToSockaddr(local), sharing, fault);
 }
 
 void InterruptUdpSocket(UdpSocket socket) {
   // Closing makes a recvfrom blocked in another thread fail at once.
   if (socket == kInvalidSocket) return;
-  UdpSocket woken = socket;
-  if (wokenSocket.compare_exchange_strong(woken, kInvalidSocket)) wakerPort.store(0);
+  for (WakeUp& wake : wakeUps) {
+    if (wake.socket.load() == socket) {
+      wake.wakerPort.store(0);
+      wake.socket.store(kInvalidSocket);
+    }
+  }
   ::closesocket(Handle(socket));
 }
 
@@ -93,29 +189,50 @@ void ReleaseUdpSocket(UdpSocket) {}
 void WakeUdpReceiver(UdpSocket socket) {
   const std::optional<uint16_t> port = socket != kInvalidSocket ? LocalPort(socket) : std::nullopt;
   if (!port) return;
-  const UdpSocket waker = CreateUdpSocket();
+  const bool ipv6 = IsIpv6Socket(Handle(socket));
+  const UdpSocket waker = CreateUdpSocket(ipv6 ? AddressFamily::kIpv6 : AddressFamily::kIpv4);
   if (waker == kInvalidSocket) return;
-  if (BindUdpSocket(waker, {kLoopbackAddress, 0}, PortSharing::kExclusive)) {
-    if (const std::optional<uint16_t> from = LocalPort(waker)) {
-      wakerPort.store(*from);
-      wokenSocket.store(socket);
+  Ipv6Endpoint loopback6;
+  loopback6.address[15] = 1;
+  const bool bound = ipv6 ? BindUdpSocketIpv6(waker, loopback6, PortSharing::kExclusive)
+                          : BindUdpSocket(waker, {kLoopbackAddress, 0}, PortSharing::kExclusive);
+  if (bound) {
+    const std::optional<uint16_t> from = LocalPort(waker);
+    WakeUp* slot = nullptr;
+    for (WakeUp& wake : wakeUps) {
+      UdpSocket free = kInvalidSocket;
+      if (wake.socket.load() == socket || wake.socket.compare_exchange_strong(free, socket)) {
+        slot = &wake;
+        break;
+      }
+    }
+    if (from && slot != nullptr) {
+      slot->wakerPort.store(*from);
       const uint8_t none = 0;
-      SendDatagram(waker, &none, 0, {kLoopbackAddress, *port});
+      loopback6.port = *port;
+      if (ipv6) {
+        SendDatagramIpv6(waker, &none, 0, loopback6);
+      } else {
+        SendDatagram(waker, &none, 0, {kLoopbackAddress, *port});
+      }
     }
   }
   CloseUdpSocket(waker);
 }
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {
-  sockaddr_in address{};
+  sockaddr_storage address{};
   int length = sizeof address;
   if (::getsockname(Handle(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-  return ntohs(address.sin_port);
+  // The port stands at the same place in both families' addresses.
+  sockaddr_in ipv4{};
+  std::memcpy(&ipv4, &address, sizeof ipv4);
+  return ntohs(ipv4.sin_port);
 }
 
 ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity) {
   ReceiveResult result;
-  sockaddr_in sender{};
+  sockaddr_storage sender{};
   int senderLength = sizeof sender;
   const int size = capacity > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
   const int received = ::recvfrom(Handle(socket), reinterpret_cast<char*>(buffer), size, 0,
@@ -142,8 +259,7 @@ ReceiveResult ReceiveDatagram(UdpSocket socket, uint8_t* buffer, size_t capacity
   }
   result.status = ReceiveStatus::kDatagram;
   result.length = static_cast<size_t>(received);
-  result.sender.address = ntohl(sender.sin_addr.s_addr);
-  result.sender.port = ntohs(sender.sin_port);
+  SetSender(sender, result);
   return result;
 }
 
@@ -170,7 +286,7 @@ void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
       batch.slotSize > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(batch.slotSize);
   while (batch.datagrams.size() < batch.capacity && DatagramWaiting(handle)) {
     uint8_t* const slot = batch.slots.get() + batch.datagrams.size() * batch.slotSize;
-    sockaddr_in sender{};
+    sockaddr_storage sender{};
     int senderLength = sizeof sender;
     const int received = ::recvfrom(handle, reinterpret_cast<char*>(slot), size, 0,
                                     reinterpret_cast<sockaddr*>(&sender), &senderLength);
@@ -179,19 +295,21 @@ void TakeQueuedDatagrams(UdpSocket socket, DatagramBatch& batch) {
       return;  // would block, or a failure that the next blocking receive meets again
     }
     if (IsWakeUp(socket, received, sender)) continue;
-    batch.datagrams.push_back({slot,
-                               static_cast<size_t>(received),
-                               {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)}});
+    BatchedDatagram datagram;
+    datagram.data = slot;
+    datagram.length = static_cast<size_t>(received);
+    SetSender(sender, datagram);
+    batch.datagrams.push_back(datagram);
   }
 }
 
 bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endpoint to) {
-  if (length > static_cast<size_t>(INT_MAX)) return false;
-  const sockaddr_in address = ToSockaddr(to);
-  const int sent =
-      ::sendto(Handle(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
-               reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  return sent != SOCKET_ERROR;
+  return SendTo(socket, data, length, ToSockaddr(to));
+}
+
+bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length,
+                      const Ipv6Endpoint& to) {
+  return SendTo(socket, data, length, ToSockaddr(to));
 }
 
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {
@@ -199,6 +317,35 @@ bool InetPtonIpv4(const std::string& text, uint32_t& address) {
   if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;
   address = ntohl(raw.s_addr);
   return true;
+}
+
+bool InetPtonIpv6(const std::string& text, std::array<uint8_t, 16>& address, uint32_t& scopeId) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET6;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICHOST;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const bool ok = found->ai_family == AF_INET6 &&
+                  found->ai_addrlen >= static_cast<size_t>(sizeof(sockaddr_in6));
+  if (ok) {
+    sockaddr_in6 raw{};
+    std::memcpy(&raw, found->ai_addr, sizeof raw);
+    std::memcpy(address.data(), &raw.sin6_addr, address.size());
+    scopeId = raw.sin6_scope_id;
+  }
+  ::freeaddrinfo(found);
+  return ok;
+}
+
+std::string NumericIpv6Text(const std::array<uint8_t, 16>& address, uint32_t scopeId) {
+  const sockaddr_in6 raw = ToSockaddr(Ipv6Endpoint{address, scopeId, 0});
+  char text[NI_MAXHOST] = {};
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text, nullptr,
+                    0, NI_NUMERICHOST) != 0) {
+    return {};
+  }
+  return text;
 }
 
 }  // namespace vx::platform
