@@ -226,8 +226,6 @@ TEST(JournalBound, ALineOrAnEntryTooLongIsToldAndLeftOut) {
   for (size_t size = 0; size <= kMaxStoredEntryBytes; size += binding.size() + 3) {
     manyLines += binding + "\r\r\n";
   }
-  const size_t manyCount =
-      static_cast<size_t>(std::count(manyLines.begin(), manyLines.end(), '\n'));
   const auto linesOf = [](const std::string& bytes) {
     return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   };
