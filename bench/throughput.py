@@ -20,7 +20,7 @@ lines of the minimal program's file, snmptrapd's lines. Every step is printed as
 the load average. Nothing is asserted: this is a benchmark.
 
 Usage: bench/throughput.py --sender PATH [--vextral PATH] [--minimal PATH]
-                           [--wine-exe PATH --wine-prefix DIR] [--no-snmptrapd]
+                           [--wine-exe PATH --wine-prefix DIR] [--no-snmptrapd] [--ipv6]
                            [--senders N] [--seconds S] [--rates R,R...]
 
 For other benchmarks of Vextral.exe under Wine, import this file: prepare_wine_prefix() and
@@ -111,6 +111,7 @@ class JournalCounter:
 class Receiver:
     name = "?"
     port = 162
+    host = "127.0.0.1"  # where the senders aim
 
     def count(self):
         """Number of whole entries written since the last reset."""
@@ -151,7 +152,9 @@ class VextralReceiver(Receiver):
 class VextralNative(VextralReceiver):
     name = "vextral (native)"
 
-    def __init__(self, binary, workdir, perf_file=None):
+    def __init__(self, binary, workdir, perf_file=None, ipv6=False):
+        if ipv6:
+            self.name, self.host = "vextral (IPv6)", "::1"
         data = workdir / "vextral-data"
         super().__init__(data / "Vextral")
         env = dict(os.environ, XDG_DATA_HOME=str(data), HOME=str(workdir))
@@ -303,20 +306,27 @@ class Snmptrapd(Receiver):
 SENDERS = 4  # sending threads; --senders changes it
 
 
-def send(sender, port, count, rate):
+def send(sender, port, count, rate, host="127.0.0.1"):
     """Sends count datagrams at rate per second (0: as fast as the sockets take them) from
     SENDERS threads; returns the seconds the sending took."""
-    out = subprocess.run([sender, str(DATAGRAMS), "127.0.0.1", str(port), str(count), str(rate),
+    out = subprocess.run([sender, str(DATAGRAMS), host, str(port), str(count), str(rate),
                           f"--senders={SENDERS}", *LABELS],
                          check=True, capture_output=True, text=True).stdout
     return float(out.split()[3])  # "sent N in S seconds"
 
 
 def kernel_drops():
-    """The namespace's UDP datagrams dropped for a full receive queue (RcvbufErrors)."""
+    """The namespace's UDP datagrams dropped for a full receive queue (RcvbufErrors), over
+    IPv4 and IPv6."""
     lines = [line.split() for line in Path("/proc/net/snmp").read_text().splitlines()
              if line.startswith("Udp:")]
-    return int(dict(zip(lines[0][1:], lines[1][1:]))["RcvbufErrors"])
+    ipv4 = int(dict(zip(lines[0][1:], lines[1][1:]))["RcvbufErrors"])
+    snmp6 = Path("/proc/net/snmp6")
+    ipv6 = 0
+    if snmp6.exists():
+        fields = dict(line.split() for line in snmp6.read_text().splitlines() if line.strip())
+        ipv6 = int(fields.get("Udp6RcvbufErrors", 0))
+    return ipv4 + ipv6
 
 
 class Run:
@@ -355,7 +365,7 @@ def run_once(receiver, sender, count, rate, during=None):
     done = threading.Event()
 
     def send_all():
-        run.send_seconds = send(sender, receiver.port, count, rate)
+        run.send_seconds = send(sender, receiver.port, count, rate, receiver.host)
         done.set()
 
     sending = threading.Thread(target=send_all)
@@ -533,6 +543,8 @@ def main():
                         help="also measure Vextral.exe with it and its wineserver on these CPUs "
                              "(a taskset list; may be given more than once)")
     parser.add_argument("--no-snmptrapd", action="store_true")
+    parser.add_argument("--ipv6", action="store_true",
+                        help="measure the native vextral once more, its traps sent to [::1]:162")
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--start-rate", type=int, default=2000)
     parser.add_argument("--rates", type=lambda text: [int(r) for r in text.split(",") if r],
@@ -550,6 +562,8 @@ def main():
         makers = []
         if args.vextral:
             makers.append(lambda: VextralNative(args.vextral, workdir, args.perf))
+            if args.ipv6:
+                makers.append(lambda: VextralNative(args.vextral, workdir, ipv6=True))
         if args.wine_exe:
             for cpus in [None, *args.wine_cpus]:
                 makers.append(lambda cpus=cpus: VextralWine(args.wine_exe, args.wine_prefix, cpus))

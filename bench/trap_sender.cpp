@@ -6,6 +6,7 @@
 // Prints "sent N in S seconds" on success: S runs from the start to the last datagram handed
 // to the system, so N / S is the rate really sent, whatever was asked.
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -52,12 +53,13 @@ double Now() {
 // One sender's share: count datagrams at rate (0 = full speed), starting with datagram `first`
 // of the cycle. Returns the moment its last datagram was handed over.
 double SendShare(const std::vector<std::vector<unsigned char>>& datagrams,
-                 const sockaddr_in& target, long first, long count, double rate, double start) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+                 const sockaddr_storage& target, socklen_t targetLength, long first, long count,
+                 double rate, double start) {
+  const int fd = socket(target.ss_family, SOCK_DGRAM, 0);
   if (fd < 0) return Now();
   int sendBuffer = 8 << 20;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-  connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  connect(fd, reinterpret_cast<const sockaddr*>(&target), targetLength);
   std::vector<mmsghdr> messages(kBatch);
   std::vector<iovec> pieces(kBatch);
   long sent = 0;
@@ -115,12 +117,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no datagrams\n");
     return 2;
   }
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
-  if (inet_pton(AF_INET, argv[2], &target.sin_addr) != 1) return 2;
-  // Loopback only: this tool must never load a real network.
-  if ((ntohl(target.sin_addr.s_addr) >> 24) != 127) {
+  // IPv4 loopback or ::1 only: this tool must never load a real network.
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(argv[2], argv[3], &hints, &found) != 0) return 2;
+  sockaddr_storage target{};
+  const socklen_t targetLength = found->ai_addrlen;
+  std::memcpy(&target, found->ai_addr, found->ai_addrlen);
+  freeaddrinfo(found);
+  const bool loopback =
+      target.ss_family == AF_INET
+          ? (ntohl(reinterpret_cast<const sockaddr_in&>(target).sin_addr.s_addr) >> 24) == 127
+          : IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6&>(target).sin6_addr);
+  if (!loopback) {
     std::fprintf(stderr, "refusing a non-loopback target\n");
     return 2;
   }
@@ -134,8 +145,8 @@ int main(int argc, char** argv) {
   for (long s = 0; s < senders; ++s) {
     const long share = count / senders + (s < count % senders ? 1 : 0);
     threads.emplace_back([&, s, first, share] {
-      ends[static_cast<size_t>(s)] =
-          SendShare(datagrams, target, first, share, rate / static_cast<double>(senders), start);
+      ends[static_cast<size_t>(s)] = SendShare(datagrams, target, targetLength, first, share,
+                                               rate / static_cast<double>(senders), start);
     });
     first += share;
   }
