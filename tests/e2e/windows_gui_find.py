@@ -32,6 +32,21 @@ def string_trap(text):
             "1.3.6.1.4.1.99999.9.1", "s", text]
 
 
+def wait_for_dialog(session, owner):
+    """Waits until the Find dialog of owner is there with its controls: another process can
+    see the dialog's window before the system has made the controls inside it."""
+    def ready():
+        try:
+            if not session.exists(FIND) or session.command("owner", FIND) != owner:
+                return False
+            session.command("getcheck", FIND, UP)
+            session.text(FIND, FIND_WHAT)
+        except LookupError:
+            return False
+        return True
+    wait_until(ready, what=f"the Find dialog for {owner} with its controls")
+
+
 def matches(text, word, match_case=False):
     """Where the word starts in the text: the positions each search must select."""
     return [m.start() for m in re.finditer(re.escape(word), text, 0 if match_case else re.I)]
@@ -91,7 +106,7 @@ class FindTest(unittest.TestCase):
             open_monitor_on(session, journal)
 
             session.command("keys", MONITOR, "ctrl+f")
-            session.wait_window(FIND)
+            wait_for_dialog(session, MONITOR)
             session.command("type", FIND, "", early)
             wait_until(lambda: session.text(FIND, FIND_WHAT) == early, what="the word")
             self.press_in_turn(session, MONITOR, early, [("return", at_early)])
@@ -145,7 +160,7 @@ class FindTest(unittest.TestCase):
 
             # Ctrl+F in the Monitor: the dialog, owned by it, downward and ignoring case.
             session.command("keys", MONITOR, "ctrl+f")
-            session.wait_window(FIND)
+            wait_for_dialog(session, MONITOR)
             self.assertEqual(session.command("owner", FIND), MONITOR)
             self.assertEqual(session.command("getcheck", FIND, MATCH_CASE), "0")
             self.assertEqual(session.command("getcheck", FIND, DOWN), "1")
@@ -189,8 +204,7 @@ class FindTest(unittest.TestCase):
             session.click(MAIN, "#103")
             session.wait_window(LOG)
             session.command("keys", LOG, "ctrl+f")
-            wait_until(lambda: session.exists(FIND) and session.command("owner", FIND) == LOG,
-                       what="the dialog for the Log")
+            wait_for_dialog(session, LOG)
             self.assertEqual(session.count("#32770"), 1)
             self.assertEqual(session.command("getcheck", FIND, UP), "1")
             session.click(FIND, DOWN)
@@ -212,7 +226,7 @@ class FindTest(unittest.TestCase):
             self.press_in_turn(session, MONITOR, "trap RECEIVED", [("f3", None)], keys_to=MONITOR)
             # A new dialog starts with the word and the choices of the last one.
             session.command("keys", MONITOR, "ctrl+f")
-            session.wait_window(FIND)
+            wait_for_dialog(session, MONITOR)
             self.assertEqual(session.command("owner", FIND), MONITOR)
             self.assertEqual(session.text(FIND, FIND_WHAT), "trap RECEIVED")
             self.assertEqual(session.command("getcheck", FIND, MATCH_CASE), "1")
