@@ -57,8 +57,7 @@ TEST_F(MibFolderCheckTest, ShowsTheLoadersLineAndLogsNothing) {
 TEST_F(MibFolderCheckTest, NamesAFileTooLargeToRead) {
   test::WriteBytes(folder_ / "A-MIB.mib", "aRoot OBJECT IDENTIFIER ::= { enterprises 99977 }\n");
   const fs::path huge = folder_ / "HUGE.mib";
-  test::WriteBytes(huge, "");
-  fs::resize_file(huge, uint64_t{40} << 30);
+  test::MakeLargeFile(huge, uint64_t{40} << 30, kMaxMibFileBytes + 1);
   const std::wstring hugePath = folder_.wstring() + platform::kPathSeparator + L"HUGE.mib";
   EXPECT_EQ(CheckMibFolder(folder_.wstring(), Show), UnreadableMibFiles{hugePath});
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"MIB file could not be read: " + hugePath,

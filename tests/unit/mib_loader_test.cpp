@@ -370,8 +370,7 @@ TEST_F(RealMibFolder, AHugeFileIsOneUnreadableFile) {
   Write("AT-BOUND.mib", "vextralAtBound OBJECT IDENTIFIER ::= { enterprises 99978 }\n");
   fs::resize_file(MibDir() / "AT-BOUND.mib", kMaxMibFileBytes);
   const fs::path huge = MibDir() / "HUGE-MIB.mib";
-  test::WriteBytes(huge, "");
-  fs::resize_file(huge, uint64_t{40} << 30);
+  test::MakeLargeFile(huge, uint64_t{40} << 30, kMaxMibFileBytes + 1);
   std::vector<std::wstring> told;
   const UnreadableMibFiles unreadable =
       LoadMibFolder([&](const std::wstring& path, const std::string* bytes) {

@@ -81,6 +81,19 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An empty file made `wanted` bytes long, sparse where the file system allows it; where the
+// size cannot be had (under Wine, a size beyond the disk's free space), `fallback` bytes. Returns
+// the size given.
+inline uint64_t MakeLargeFile(const std::filesystem::path& path, uint64_t wanted,
+                              uint64_t fallback) {
+  WriteBytes(path, "");
+  std::error_code error;
+  std::filesystem::resize_file(path, wanted, error);
+  if (!error) return wanted;
+  std::filesystem::resize_file(path, fallback);
+  return fallback;
+}
+
 // Gives every test its own data folder below the system's temporary folder, with AppPaths
 // pointing at it, and removes it afterwards.
 class DataFolderTest : public ::testing::Test {
