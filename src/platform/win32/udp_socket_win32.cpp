@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/socket_address_internal.h"
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
 
@@ -12,14 +13,6 @@ namespace vx::platform {
 namespace {
 
 SOCKET Handle(UdpSocket socket) { return static_cast<SOCKET>(socket); }
-
-sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(endpoint.port);
-  address.sin_addr.s_addr = htonl(endpoint.address);
-  return address;
-}
 
 // A socket that a stop woke and the port of the wake-up's sender (0 for none yet): on that
 // socket, a datagram of no bytes from there is the wake-up, not a trap. Only this process's
@@ -31,16 +24,6 @@ struct WakeUp {
 };
 WakeUp wakeUps[4];
 
-sockaddr_in6 ToSockaddr(const Ipv6Endpoint& endpoint) {
-  sockaddr_in6 address{};
-  address.sin6_family = AF_INET6;
-  address.sin6_port = htons(endpoint.port);
-  std::memcpy(&address.sin6_addr, endpoint.address.data(), endpoint.address.size());
-  address.sin6_scope_id = endpoint.scopeId;
-  return address;
-}
-
-// The wake-up comes from this process's IPv4 or IPv6 loopback socket.
 // The port that the wake-up of the socket comes from; 0 when it was not woken.
 uint16_t WakerPortOf(UdpSocket socket) {
   for (const WakeUp& wake : wakeUps) {
@@ -49,6 +32,7 @@ uint16_t WakerPortOf(UdpSocket socket) {
   return 0;
 }
 
+// The wake-up comes from this process's IPv4 or IPv6 loopback socket.
 bool IsWakeUp(UdpSocket socket, int received, const sockaddr_storage& from) {
   if (received != 0) return false;
   const uint16_t waker = WakerPortOf(socket);
@@ -63,24 +47,6 @@ bool IsWakeUp(UdpSocket socket, int received, const sockaddr_storage& from) {
   sockaddr_in sender{};
   std::memcpy(&sender, &from, sizeof sender);
   return ntohl(sender.sin_addr.s_addr) == kLoopbackAddress && ntohs(sender.sin_port) == waker;
-}
-
-// Fills in the sender of a received datagram from its address, of either family.
-template <typename Result>
-void SetSender(const sockaddr_storage& from, Result& result) {
-  if (from.ss_family == AF_INET6) {
-    sockaddr_in6 sender{};
-    std::memcpy(&sender, &from, sizeof sender);
-    result.fromIpv6 = true;
-    std::memcpy(result.sender6.address.data(), &sender.sin6_addr, result.sender6.address.size());
-    result.sender6.scopeId = sender.sin6_scope_id;
-    result.sender6.port = ntohs(sender.sin6_port);
-    result.sender = {0, result.sender6.port};
-    return;
-  }
-  sockaddr_in sender{};
-  std::memcpy(&sender, &from, sizeof sender);
-  result.sender = {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
 }
 
 // The family of a socket, from its local address.
@@ -310,42 +276,6 @@ bool SendDatagram(UdpSocket socket, const uint8_t* data, size_t length, Ipv4Endp
 bool SendDatagramIpv6(UdpSocket socket, const uint8_t* data, size_t length,
                       const Ipv6Endpoint& to) {
   return SendTo(socket, data, length, ToSockaddr(to));
-}
-
-bool InetPtonIpv4(const std::string& text, uint32_t& address) {
-  in_addr raw{};
-  if (::inet_pton(AF_INET, text.c_str(), &raw) != 1) return false;
-  address = ntohl(raw.s_addr);
-  return true;
-}
-
-bool InetPtonIpv6(const std::string& text, std::array<uint8_t, 16>& address, uint32_t& scopeId) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET6;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = AI_NUMERICHOST;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  const bool ok = found->ai_family == AF_INET6 &&
-                  found->ai_addrlen >= static_cast<size_t>(sizeof(sockaddr_in6));
-  if (ok) {
-    sockaddr_in6 raw{};
-    std::memcpy(&raw, found->ai_addr, sizeof raw);
-    std::memcpy(address.data(), &raw.sin6_addr, address.size());
-    scopeId = raw.sin6_scope_id;
-  }
-  ::freeaddrinfo(found);
-  return ok;
-}
-
-std::string NumericIpv6Text(const std::array<uint8_t, 16>& address, uint32_t scopeId) {
-  const sockaddr_in6 raw = ToSockaddr(Ipv6Endpoint{address, scopeId, 0});
-  char text[NI_MAXHOST] = {};
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&raw), sizeof raw, text, sizeof text, nullptr,
-                    0, NI_NUMERICHOST) != 0) {
-    return {};
-  }
-  return text;
 }
 
 }  // namespace vx::platform
