@@ -443,17 +443,23 @@ def lossless_rate(receiver, sender, seconds, start_rate, budget_end):
     return good, good_run, bad, sender_limit
 
 
+def runs_at_rates(receiver, sender, args):
+    """One run at each rate of --rates, printed as it ends: (rate, run) pairs."""
+    runs = []
+    for rate in args.rates:
+        run = run_once(receiver, sender, int(rate * args.seconds), rate)
+        print_step(receiver, run)
+        runs.append((rate, run))
+    return runs
+
+
 def measure(receiver, sender, args):
     budget_end = time.monotonic() + args.budget
     result = {"receiver": receiver.name}
     if args.only_rates:
         result.update(lossless=0, first_lossy=None, sender_limit=False, load=load_average(),
                       cpu_us=float("nan"), pace=0.0, flood_rate=0.0, flood_kept=0.0)
-        result["at"] = []
-        for rate in args.rates:
-            run = run_once(receiver, sender, int(rate * args.seconds), rate)
-            print_step(receiver, run)
-            result["at"].append((rate, run))
+        result["at"] = runs_at_rates(receiver, sender, args)
         return result
     good, good_run, bad, sender_limit = lossless_rate(receiver, sender, args.seconds,
                                                       args.start_rate, budget_end)
@@ -466,11 +472,7 @@ def measure(receiver, sender, args):
     print_step(receiver, flood)
     result.update(pace=flood.pace, flood_rate=flood.sent_rate,
                   flood_kept=flood.received / flood.count)
-    result["at"] = []
-    for rate in args.rates:
-        run = run_once(receiver, sender, int(rate * args.seconds), rate)
-        print_step(receiver, run)
-        result["at"].append((rate, run))
+    result["at"] = runs_at_rates(receiver, sender, args)
     return result
 
 
