@@ -119,6 +119,22 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// The masked log without the Windows drop line, which counts other programs' datagrams too.
+std::string WithoutMachineWideDrops(const std::string& maskedLog) {
+  std::string kept;
+  for (size_t start = 0; start < maskedLog.size();) {
+    size_t end = maskedLog.find('\n', start);
+    end = end == std::string::npos ? maskedLog.size() : end + 1;
+    const std::string_view line(maskedLog.data() + start, end - start);
+    const size_t messageEnd = line.size() >= 3 && line.substr(line.size() - 3) == "\r\r\n"
+                                  ? line.size() - 3
+                                  : line.size();
+    if (!test::IsMachineWideDropLine(line.substr(0, messageEnd))) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 // The messages of event-log lines whose timestamps are masked.
 std::vector<std::string> MessagesOf(const std::string& maskedLog) {
   std::vector<std::string> messages;
@@ -234,7 +250,8 @@ class BatchTest : public test::ServerTest {
 
     Outcome outcome;
     outcome.journal = MaskedTimestamps(test::ReadBytes(Path(AppPaths.journalPath)));
-    outcome.log = MaskedTimestamps(test::ReadBytes(Path(AppPaths.logPath)));
+    outcome.log =
+        WithoutMachineWideDrops(MaskedTimestamps(test::ReadBytes(Path(AppPaths.logPath))));
     for (const test::ReceivedDatagram& datagram : target.Received()) {
       outcome.forwarded.push_back(datagram.bytes);
     }
