@@ -33,22 +33,20 @@ int32_t WtoiRules(std::wstring_view text) { return ReadWtoi(text); }
 int32_t WtoiRules(std::string_view text) { return ReadWtoi(text); }
 
 size_t WriteLongDecimal(uint64_t value, wchar_t* out) {
-  wchar_t reversed[kMaxDecimalDigits];
-  size_t count = 0;
+  // Counted first, then written from the last digit back, in place.
+  size_t count = 1;
+  for (uint64_t rest = value; rest >= 10; rest /= 10) ++count;
   // Values that fit 32 bits, nearly all arcs and counters, take the cheaper division.
   if (value <= UINT32_MAX) {
-    uint32_t narrow = static_cast<uint32_t>(value);
-    do {
-      reversed[count++] = static_cast<wchar_t>(L'0' + narrow % 10);
-      narrow /= 10;
-    } while (narrow != 0);
+    auto narrow = static_cast<uint32_t>(value);
+    for (size_t i = count; i > 0; --i, narrow /= 10) {
+      out[i - 1] = static_cast<wchar_t>(L'0' + narrow % 10);
+    }
   } else {
-    do {
-      reversed[count++] = static_cast<wchar_t>(L'0' + value % 10);
-      value /= 10;
-    } while (value != 0);
+    for (size_t i = count; i > 0; --i, value /= 10) {
+      out[i - 1] = static_cast<wchar_t>(L'0' + value % 10);
+    }
   }
-  for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
   return count;
 }
 

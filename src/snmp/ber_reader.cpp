@@ -84,39 +84,54 @@ std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
 
 namespace {
 
-template <typename OnArc>
-void AppendOidTextWith(std::span<const uint8_t> octets, std::wstring& out, OnArc&& onArc) {
-  // Arcs are gathered in a local chunk so that the text grows by one append per chunk, not
-  // one per arc; most identifiers fit in a single chunk.
-  constexpr size_t kChunk = 256;
-  wchar_t chunk[kChunk];
-  size_t used = 0;
-  bool first = true;
-  ForEachOidArc(octets, [&](uint64_t arc) {
-    onArc(arc);
-    if (kChunk - used < kMaxDecimalDigits + 1) {
-      out.append(chunk, used);
-      used = 0;
+// The most characters an identifier's content of `octets` octets takes as text: a subidentifier
+// of k octets is below 128^k, so it has at most 3k digits (and never more than 20), and one dot
+// before it; the first one gives two arcs, the first of one digit, and no dot before them.
+constexpr size_t MaxOidTextLength(size_t octets) { return 4 * octets + 2; }
+
+// ForEachOidArc's reading, written out: the text is written straight into out's storage, sized
+// for the most it can take, with one step per octet and no call per arc (this runs for every
+// OID of every trap). Gathers the arcs when arcs is not null.
+void AppendOidTextTo(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer* arcs) {
+  const size_t start = out.size();
+  out.resize(start + MaxOidTextLength(octets.size()));
+  wchar_t* const begin = out.data() + start;
+  wchar_t* at = begin;
+  size_t count = 0;
+  const auto gather = [&](uint64_t arc) {
+    if (arcs != nullptr && count < OidArcBuffer::kCapacity) arcs->arcs[count] = arc;
+    ++count;
+  };
+  uint64_t accumulator = 0;
+  for (const uint8_t octet : octets) {
+    accumulator = (accumulator << 7) | (octet & 0x7Fu);
+    if (octet >= 0x80) continue;
+    if (count == 0) {
+      const uint64_t top = accumulator < 80 ? accumulator / 40 : 2;
+      gather(top);
+      *at++ = static_cast<wchar_t>(L'0' + top);
+      *at++ = L'.';
+      accumulator -= top * 40;
+    } else {
+      *at++ = L'.';
     }
-    if (!first) chunk[used++] = L'.';
-    first = false;
-    used += WriteDecimal(arc, chunk + used);
-  });
-  out.append(chunk, used);
+    gather(accumulator);
+    at += WriteDecimal(accumulator, at);
+    accumulator = 0;
+  }
+  // An unfinished last subidentifier is dropped.
+  out.resize(start + static_cast<size_t>(at - begin));
+  if (arcs != nullptr) arcs->count = count;
 }
 
 }  // namespace
 
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
-  AppendOidTextWith(octets, out, [](uint64_t) {});
+  AppendOidTextTo(octets, out, nullptr);
 }
 
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer& arcs) {
-  arcs.count = 0;
-  AppendOidTextWith(octets, out, [&](uint64_t arc) {
-    if (arcs.count < OidArcBuffer::kCapacity) arcs.arcs[arcs.count] = arc;
-    ++arcs.count;
-  });
+  AppendOidTextTo(octets, out, &arcs);
 }
 
 }  // namespace vx

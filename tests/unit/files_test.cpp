@@ -55,6 +55,66 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"WideCharAtLineEndKeepsLineEnd", L"ok\u4E2D", "ok?\r\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The write rule one character at a time, as the program first applied it: what the block-wise
+// copy must give for every text.
+std::string ByteByByte(std::wstring_view text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto unit = static_cast<uint32_t>(text[i]);
+    if (unit == '\n') {
+      bytes += "\r\n";
+    } else if (unit <= 0xFF) {
+      bytes += static_cast<char>(unit);
+    } else {
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+          static_cast<uint32_t>(text[i + 1]) >= 0xDC00 &&
+          static_cast<uint32_t>(text[i + 1]) <= 0xDFFF)
+        ++i;
+      bytes += '?';
+    }
+  }
+  return bytes;
+}
+
+// Every character the rule treats apart, alone or paired, at every place of texts around the
+// 16-character blocks, between plain characters of the whole byte range.
+TEST(AppendFileBytes, GivesTheBytesOfTheRuleAtEveryPlace) {
+  const std::vector<std::wstring> specials = {
+      L"\n",
+      L"\r\n",
+      std::wstring(1, L'\0'),
+      L"\x1A",
+      L"\x7F",
+      L"\u0080",
+      L"\u00FF",
+      L"\u0100",
+      L"\u20AC",
+      L"\uFFFD",
+      std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)},
+      L"\U0001F600",
+      std::wstring(1, static_cast<wchar_t>(0xD800)),
+      std::wstring(1, static_cast<wchar_t>(0xDC00)),
+      L"\n\n",
+      L"\u0100\n"};
+  std::wstring plain;
+  for (int i = 0; i < 50; ++i) plain.push_back(static_cast<wchar_t>(0x20 + (i * 37) % 0xE0));
+  for (const std::wstring& special : specials) {
+    for (const size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 48}) {
+      for (size_t at = 0; at <= length; ++at) {
+        const std::wstring text = plain.substr(0, at) + special + plain.substr(0, length - at);
+        std::string bytes = "kept";
+        AppendFileBytes(text, bytes);
+        ASSERT_EQ(bytes, "kept" + ByteByByte(text)) << "at " << at << " of " << length;
+      }
+    }
+  }
+  // A text of plain characters only, of each length up to three blocks.
+  for (size_t length = 0; length <= plain.size(); ++length) {
+    const std::wstring text = plain.substr(0, length);
+    EXPECT_EQ(EncodeFileText(text), ByteByByte(text)) << length;
+  }
+}
+
 TEST_F(DataFolderTest, EmptyAppendStillCreatesTheFile) {
   const std::wstring path = AppPaths.dataDir + L"/new.txt";
   AppendLine(path, L"");
