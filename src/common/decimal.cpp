@@ -1,5 +1,7 @@
 #include "common/decimal.h"
 
+#include <bit>
+
 namespace vx {
 
 namespace {
@@ -33,19 +35,45 @@ int32_t WtoiRules(std::wstring_view text) { return ReadWtoi(text); }
 int32_t WtoiRules(std::string_view text) { return ReadWtoi(text); }
 
 size_t WriteLongDecimal(uint64_t value, wchar_t* out) {
-  // Counted first, then written from the last digit back, in place.
-  size_t count = 1;
-  for (uint64_t rest = value; rest >= 10; rest /= 10) ++count;
-  // Values that fit 32 bits, nearly all arcs and counters, take the cheaper division.
-  if (value <= UINT32_MAX) {
-    auto narrow = static_cast<uint32_t>(value);
-    for (size_t i = count; i > 0; --i, narrow /= 10) {
-      out[i - 1] = static_cast<wchar_t>(L'0' + narrow % 10);
-    }
+  // Counted first, then written from the last digit back, in place, two digits per division.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static constexpr uint64_t kPowers[] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
+  // log10 from the count of bits (1233 / 4096 is just above log10 of 2), then one comparison.
+  const size_t estimate = (static_cast<size_t>(std::bit_width(value)) * 1233) >> 12;
+  const size_t count = value == 0 ? 1 : estimate + (value >= kPowers[estimate] ? 1 : 0);
+  size_t at = count;
+  for (; value >= 100; value /= 100) {
+    const size_t pair = 2 * static_cast<size_t>(value % 100);
+    out[--at] = static_cast<wchar_t>(kPairs[pair + 1]);
+    out[--at] = static_cast<wchar_t>(kPairs[pair]);
+  }
+  if (value >= 10) {
+    out[--at] = static_cast<wchar_t>(kPairs[2 * value + 1]);
+    out[--at] = static_cast<wchar_t>(kPairs[2 * value]);
   } else {
-    for (size_t i = count; i > 0; --i, value /= 10) {
-      out[i - 1] = static_cast<wchar_t>(L'0' + value % 10);
-    }
+    out[--at] = static_cast<wchar_t>(L'0' + value);
   }
   return count;
 }

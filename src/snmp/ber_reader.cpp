@@ -91,7 +91,8 @@ constexpr size_t MaxOidTextLength(size_t octets) { return 4 * octets + 2; }
 
 // ForEachOidArc's reading, written out: the text is written straight into out's storage, sized
 // for the most it can take, with one step per octet and no call per arc (this runs for every
-// OID of every trap). Gathers the arcs when arcs is not null.
+// OID of every trap). Gathers the arcs when kGather.
+template <bool kGather>
 void AppendOidTextTo(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer* arcs) {
   const size_t start = out.size();
   out.resize(start + MaxOidTextLength(octets.size()));
@@ -99,7 +100,7 @@ void AppendOidTextTo(std::span<const uint8_t> octets, std::wstring& out, OidArcB
   wchar_t* at = begin;
   size_t count = 0;
   const auto gather = [&](uint64_t arc) {
-    if (arcs != nullptr && count < OidArcBuffer::kCapacity) arcs->arcs[count] = arc;
+    if (kGather && count < OidArcBuffer::kCapacity) arcs->arcs[count] = arc;
     ++count;
   };
   uint64_t accumulator = 0;
@@ -121,17 +122,17 @@ void AppendOidTextTo(std::span<const uint8_t> octets, std::wstring& out, OidArcB
   }
   // An unfinished last subidentifier is dropped.
   out.resize(start + static_cast<size_t>(at - begin));
-  if (arcs != nullptr) arcs->count = count;
+  if (kGather) arcs->count = count;
 }
 
 }  // namespace
 
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out) {
-  AppendOidTextTo(octets, out, nullptr);
+  AppendOidTextTo<false>(octets, out, nullptr);
 }
 
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer& arcs) {
-  AppendOidTextTo(octets, out, &arcs);
+  AppendOidTextTo<true>(octets, out, &arcs);
 }
 
 }  // namespace vx

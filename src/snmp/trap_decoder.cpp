@@ -132,7 +132,9 @@ struct StoredOut {
   void Number(uint64_t value) {
     wchar_t digits[kMaxDecimalDigits];
     const size_t count = WriteDecimal(value, digits);
-    for (size_t i = 0; i < count; ++i) out.push_back(static_cast<char>(digits[i]));
+    const size_t at = out.size();
+    out.resize(at + count);
+    for (size_t i = 0; i < count; ++i) out[at + i] = static_cast<char>(digits[i]);
   }
 };
 

@@ -17,26 +17,37 @@ using namespace std::string_view_literals;  // fixed texts, without a length sca
 
 constexpr size_t kMaxHexOctets = 24;
 
+constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
+
 // Two upper-case hex digits, a leading zero included.
 void AppendHexOctet(uint8_t octet, std::wstring& out) {
-  static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
-  out.push_back(kHex[octet >> 4]);
-  out.push_back(kHex[octet & 0x0F]);
+  out.push_back(kHexDigits[octet >> 4]);
+  out.push_back(kHexDigits[octet & 0x0F]);
 }
 
+// Written through a pointer into out, sized once: this runs for every string value of a trap.
 void AppendOctetString(std::span<const uint8_t> octets, std::wstring& out) {
   const bool printable =
       !octets.empty() &&
       std::all_of(octets.begin(), octets.end(), [](uint8_t o) { return o >= 0x20 && o <= 0x7E; });
+  const size_t start = out.size();
   if (printable) {
-    out.push_back(L'"');
-    for (const uint8_t octet : octets) out.push_back(static_cast<wchar_t>(octet));
-    out.push_back(L'"');
+    out.resize(start + octets.size() + 2);
+    wchar_t* at = out.data() + start;
+    *at++ = L'"';
+    for (const uint8_t octet : octets) *at++ = static_cast<wchar_t>(octet);
+    *at = L'"';
     return;
   }
-  out.append(L"0x"sv);
   const size_t shown = std::min(octets.size(), kMaxHexOctets);
-  for (size_t i = 0; i < shown; ++i) AppendHexOctet(octets[i], out);
+  out.resize(start + 2 + 2 * shown);
+  wchar_t* at = out.data() + start;
+  *at++ = L'0';
+  *at++ = L'x';
+  for (size_t i = 0; i < shown; ++i) {
+    *at++ = kHexDigits[octets[i] >> 4];
+    *at++ = kHexDigits[octets[i] & 0x0F];
+  }
   if (octets.size() > kMaxHexOctets) out.append(L"..."sv);
 }
 
@@ -106,7 +117,8 @@ void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring&
     return;
   }
   const NamedType& named = kNamedTypes[static_cast<size_t>(index)];
-  type.assign(named.label);
+  // A kept record most often held the same type before: then nothing is copied.
+  if (type != named.label) type.assign(named.label);
   switch (named.form) {
     case ValueForm::kSigned:
       // The 64-bit pattern read as two's complement.

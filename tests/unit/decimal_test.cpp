@@ -30,6 +30,15 @@ TEST(DecimalWriter, UnsignedAcrossTheNarrowAndWidePaths) {
     AppendUnsignedDecimal(c.value, text);
     EXPECT_EQ(text, std::wstring(L"x=") + c.text);
   }
+  // Each side of every change in the count of digits, and odd and even counts of them.
+  for (uint64_t power = 10; power <= 10000000000000000000u; power *= 10) {
+    for (const uint64_t value : {power - 1, power, power + 1, power + power / 2 + 7}) {
+      std::wstring text;
+      AppendUnsignedDecimal(value, text);
+      EXPECT_EQ(text, std::to_wstring(value));
+    }
+    if (power == 10000000000000000000u) break;
+  }
 }
 
 TEST(DecimalWriter, SignedWritesTheMagnitudeOfEveryNegativeValue) {
