@@ -136,9 +136,15 @@ std::string ToUtf8(std::wstring_view text) {
 }
 
 std::string PathBytes(std::wstring_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (const wchar_t c : path) {
+  // Every file append converts its path: the ASCII start, most often all of it, goes by bytes.
+  std::string out(path.size(), '\0');
+  size_t ascii = 0;
+  for (; ascii < path.size() && static_cast<char32_t>(path[ascii]) < 0x80; ++ascii) {
+    out[ascii] = static_cast<char>(path[ascii]);
+  }
+  if (ascii == path.size()) return out;
+  out.resize(ascii);
+  for (const wchar_t c : path.substr(ascii)) {
     const auto value = static_cast<char32_t>(c);
     if (IsEscapedByte(value)) {
       out.push_back(static_cast<char>(value - kEscapedByteBase));
