@@ -1,5 +1,6 @@
 #include "files/file_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -89,35 +90,44 @@ size_t CopyPlainUnits(const wchar_t* in, size_t count, char* out) {
 
 }  // namespace
 
-void AppendFileBytes(std::wstring_view text, std::string& bytes) {
-  // Sized for the worst case first and written through a pointer: this runs for every entry and
-  // every line a trap writes. Storage the buffer already has is reused.
-  const size_t start = bytes.size();
-  bytes.resize(start + text.size() * 2);
-  char* out = bytes.data() + start;
+size_t WriteFileBytes(std::wstring_view text, char* const out) {
   const wchar_t* in = text.data();
   const size_t count = text.size();
+  char* at = out;
   size_t i = 0;
   while (true) {
-    const size_t plain = CopyPlainUnits(in + i, count - i, out);
-    out += plain;
+    const size_t plain = CopyPlainUnits(in + i, count - i, at);
+    at += plain;
     i += plain;
     if (i == count) break;
     const auto unit = static_cast<char32_t>(in[i]);
     if (unit == U'\n') {
-      *out++ = '\r';
-      *out++ = '\n';
+      *at++ = '\r';
+      *at++ = '\n';
     } else {
       // A UTF-16 surrogate pair is one character, so one replacement.
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
         const auto next = static_cast<char32_t>(in[i + 1]);
         if (next >= 0xDC00 && next <= 0xDFFF) ++i;
       }
-      *out++ = '?';
+      *at++ = '?';
     }
     ++i;
   }
-  bytes.resize(static_cast<size_t>(out - bytes.data()));
+  return static_cast<size_t>(at - out);
+}
+
+void AppendFileBytes(std::wstring_view text, std::string& bytes) {
+  // Sized for the worst case first and written through a pointer. Storage the buffer already
+  // has is reused.
+  const size_t start = bytes.size();
+  bytes.resize(start + text.size() * 2);
+  bytes.resize(start + WriteFileBytes(text, bytes.data() + start));
+}
+
+void StoredBytes::Grow(size_t count) {
+  // At least doubled, so that a composition that outgrows its estimate grows rarely.
+  bytes_.resize(std::max(bytes_.size() * 2, used_ + count));
 }
 
 std::string EncodeFileText(std::wstring_view text) {

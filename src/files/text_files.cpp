@@ -70,10 +70,13 @@ void AppendStoredText(std::wstring_view text, std::string& bytes) {
 // An event-log line as stored: timestamp, two spaces, the message, CR LF.
 void AppendEventLineBytes(std::wstring_view timestamp,
                           std::initializer_list<std::wstring_view> message, std::string& bytes) {
-  AppendFileBytes(timestamp, bytes);
-  bytes += "  ";
-  for (const std::wstring_view piece : message) AppendFileBytes(piece, bytes);
-  bytes += "\r\r\n";
+  size_t expected = 2 * timestamp.size() + 5;
+  for (const std::wstring_view piece : message) expected += 2 * piece.size();
+  StoredBytes line(bytes, expected);
+  line.Text(timestamp);
+  line.Ascii("  ");
+  for (const std::wstring_view piece : message) line.Text(piece);
+  line.Ascii("\r\r\n");
 }
 
 // One open-append-close under FileLock.

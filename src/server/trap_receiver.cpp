@@ -130,10 +130,13 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
 
     // Composed straight into the batch's bytes, as AppendLine would store the entry's text.
     std::string& entry = scratch.journal.bytes;
-    AppendFileBytes(TimestampOf(scratch, i), entry);
-    entry.append("       FROM: ");
-    AppendFileBytes(SenderOf(scratch, i), entry);
-    entry.append("\r\r\n");
+    {
+      StoredBytes header(entry, 2 * (kTimestampLength + label.senderLength) + 16);
+      header.Text(TimestampOf(scratch, i));
+      header.Ascii("       FROM: ");
+      header.Text(SenderOf(scratch, i));
+      header.Ascii("\r\r\n");
+    }
     const bool decoded = DecodeTrap(datagram.data, datagram.length, scratch.records);
     AppendStoredVarbindBlock(scratch.records, decoded, entry);
     entry.append("\r\r\n");

@@ -110,6 +110,7 @@ size_t DecodeInto(const uint8_t* data, size_t length, std::vector<VarbindRecord>
 struct TextOut {
   std::wstring& out;
 
+  TextOut(std::wstring& text, size_t expected) : out(text) { out.reserve(out.size() + expected); }
   void Fixed(std::string_view ascii) {
     const size_t at = out.size();
     out.resize(at + ascii.size());
@@ -124,34 +125,31 @@ struct TextOut {
 // line feed, so they are their own bytes; each record text takes the write rule on its own,
 // which gives the bytes of the whole text since a fixed part stands between any two of them.
 struct StoredOut {
-  std::string& out;
+  StoredBytes out;
 
-  void Fixed(std::string_view ascii) { out.append(ascii); }
-  void Text(std::wstring_view text) { AppendFileBytes(text, out); }
-  void LineEnd() { out.append("\r\r\n"sv); }
-  void Number(uint64_t value) {
-    wchar_t digits[kMaxDecimalDigits];
-    const size_t count = WriteDecimal(value, digits);
-    const size_t at = out.size();
-    out.resize(at + count);
-    for (size_t i = 0; i < count; ++i) out[at + i] = static_cast<char>(digits[i]);
-  }
+  StoredOut(std::string& bytes, size_t expected) : out(bytes, expected) {}
+  void Fixed(std::string_view ascii) { out.Ascii(ascii); }
+  void Text(std::wstring_view text) { out.Text(text); }
+  void LineEnd() { out.Ascii("\r\r\n"sv); }
+  void Number(uint64_t value) { out.Decimal(value); }
 };
 
 template <typename Out, typename Storage>
 void FormatBlock(std::span<const VarbindRecord> records, bool decoded, Storage& storage) {
-  Out out{storage};
   if (!decoded) {
+    Out out(storage, 40);
     out.Fixed("DECODED VARBINDS: (not decoded)"sv);
     out.LineEnd();
     return;
   }
-  // One reservation for the whole block: 32 covers the fixed parts and the number of a line.
-  size_t size = storage.size();
+  // Sized once for the whole block: 40 covers the fixed parts and the number of a line, twice
+  // a text's length its stored bytes.
+  size_t expected = 0;
   for (const VarbindRecord& record : records) {
-    size += 32 + record.oid.size() + record.name.size() + record.type.size() + record.value.size();
+    expected += 40 + 2 * (record.oid.size() + record.name.size() + record.type.size() +
+                          record.value.size());
   }
-  storage.reserve(size);
+  Out out(storage, expected);
   for (size_t i = 0; i < records.size(); ++i) {
     const VarbindRecord& record = records[i];
     out.Fixed("---> ["sv);

@@ -115,6 +115,29 @@ TEST(AppendFileBytes, GivesTheBytesOfTheRuleAtEveryPlace) {
   }
 }
 
+// Pieces composed in place give the bytes of the same pieces appended one by one, whether the
+// buffer was sized for them or far too small, and leave what the buffer held before.
+TEST(StoredBytes, GivesThePiecesBytesWhateverTheSizeExpected) {
+  const std::wstring longText(300, L'\u00e9');
+  for (const size_t expected : {size_t{0}, size_t{1}, size_t{2000}}) {
+    std::string composed = "kept";
+    std::string appended = "kept";
+    {
+      StoredBytes bytes(composed, expected);
+      for (int round = 0; round < 3; ++round) {
+        bytes.Ascii("---> [");
+        bytes.Decimal(18446744073709551615u);
+        bytes.Text(L"a\nb\u0100");
+        bytes.Text(longText);
+        bytes.Ascii("\r\r\n");
+        appended += "---> [18446744073709551615" + ByteByByte(L"a\nb\u0100") +
+                    ByteByByte(longText) + "\r\r\n";
+      }
+    }
+    EXPECT_EQ(composed, appended) << expected;
+  }
+}
+
 TEST_F(DataFolderTest, EmptyAppendStillCreatesTheFile) {
   const std::wstring path = AppPaths.dataDir + L"/new.txt";
   AppendLine(path, L"");
