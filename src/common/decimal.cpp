@@ -64,16 +64,18 @@ size_t WriteLongDecimal(uint64_t value, wchar_t* out) {
   const size_t estimate = (static_cast<size_t>(std::bit_width(value)) * 1233) >> 12;
   const size_t count = value == 0 ? 1 : estimate + (value >= kPowers[estimate] ? 1 : 0);
   size_t at = count;
-  for (; value >= 100; value /= 100) {
-    const size_t pair = 2 * static_cast<size_t>(value % 100);
-    out[--at] = static_cast<wchar_t>(kPairs[pair + 1]);
-    out[--at] = static_cast<wchar_t>(kPairs[pair]);
-  }
-  if (value >= 10) {
-    out[--at] = static_cast<wchar_t>(kPairs[2 * value + 1]);
-    out[--at] = static_cast<wchar_t>(kPairs[2 * value]);
+  const auto writePair = [&](size_t pair) {
+    out[--at] = static_cast<wchar_t>(kPairs[2 * pair + 1]);
+    out[--at] = static_cast<wchar_t>(kPairs[2 * pair]);
+  };
+  for (; value > UINT32_MAX; value /= 100) writePair(static_cast<size_t>(value % 100));
+  // The rest, nearly all arcs and counters whole, with the cheaper 32-bit division.
+  auto narrow = static_cast<uint32_t>(value);
+  for (; narrow >= 100; narrow /= 100) writePair(narrow % 100);
+  if (narrow >= 10) {
+    writePair(narrow);
   } else {
-    out[--at] = static_cast<wchar_t>(L'0' + value);
+    out[--at] = static_cast<wchar_t>(L'0' + narrow);
   }
   return count;
 }
