@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
+#include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_win32_handle.h"
 
 namespace vx::platform {
@@ -129,22 +130,8 @@ OpenFailure CreateFileForAppending(const std::wstring& path) {
 
 namespace {
 
-// The system's text for the calling thread's last error, without its closing line end.
-std::wstring LastErrorText() {
-  const DWORD error = GetLastError();
-  wchar_t* allocated = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&allocated), 0, nullptr);
-  const UniqueLocalMemory<wchar_t*> text(allocated);
-  std::wstring message =
-      length != 0 ? std::wstring(text.get(), length) : L"error " + std::to_wstring(error);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return message;
-}
+// The system's text for the calling thread's last error.
+std::wstring LastErrorText() { return SystemErrorText(GetLastError()); }
 
 // Why CreateFileW fails for the path with this access and disposition; empty when it opens.
 std::wstring WhyOpenFails(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags) {

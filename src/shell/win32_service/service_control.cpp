@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/text_codec.h"
+#include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_win32_handle.h"
 #include "shell/app_paths.h"
 #include "shell/win32_service/service_data_folder.h"
@@ -27,21 +28,6 @@ void Complain(const std::wstring& line) {
 }
 
 // The system's text for an error code, without its line end.
-std::wstring ErrorText(DWORD code) {
-  wchar_t* allocated = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&allocated), 0, nullptr);
-  const platform::UniqueLocalMemory<wchar_t*> text(allocated);
-  std::wstring message =
-      length > 0 ? std::wstring(text.get(), length) : L"error " + std::to_wstring(code);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 std::wstring ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -90,7 +76,8 @@ UniqueServiceHandle OpenManager(DWORD rights, const wchar_t* option) {
     if (error == ERROR_ACCESS_DENIED) {
       Complain(std::wstring(option) + L" needs an elevated prompt (Run as administrator)");
     } else {
-      Complain(L"the service control manager cannot be reached: " + ErrorText(error));
+      Complain(L"the service control manager cannot be reached: " +
+               platform::SystemErrorText(error));
     }
   }
   return manager;
@@ -145,7 +132,7 @@ int InstallService(const std::optional<std::wstring>& dataDir) {
     if (error == ERROR_SERVICE_EXISTS) {
       Complain(L"the Vextral service is already installed (--uninstall-service removes it)");
     } else {
-      Complain(L"the service cannot be installed: " + ErrorText(error));
+      Complain(L"the service cannot be installed: " + platform::SystemErrorText(error));
     }
     return 1;
   }
@@ -171,7 +158,7 @@ int UninstallService() {
     if (error == ERROR_SERVICE_DOES_NOT_EXIST) {
       Complain(L"the Vextral service is not installed");
     } else {
-      Complain(L"the service cannot be opened: " + ErrorText(error));
+      Complain(L"the service cannot be opened: " + platform::SystemErrorText(error));
     }
     return 1;
   }
@@ -186,7 +173,7 @@ int UninstallService() {
   service.reset();
   manager.reset();
   if (!deleted && error != ERROR_SERVICE_MARKED_FOR_DELETE) {
-    Complain(L"the service cannot be removed: " + ErrorText(error));
+    Complain(L"the service cannot be removed: " + platform::SystemErrorText(error));
     return 1;
   }
   UnregisterEventSource();
