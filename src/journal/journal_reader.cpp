@@ -1,4 +1,4 @@
-#include "server/journal_reader.h"
+#include "journal/journal_reader.h"
 
 #include <utility>
 
