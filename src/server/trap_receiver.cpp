@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "common/decimal.h"
-#include "files/file_encoding.h"
 #include "files/text_files.h"
+#include "journal/journal_entry.h"
 #include "platform/clock.h"
 #include "platform/drop_counter.h"
 #include "server/drop_watch.h"
@@ -128,15 +128,9 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
     label.senderLength = scratch.labels.size() - label.start - kTimestampLength;
     scratch.labelSpans.push_back(label);
 
-    // Composed straight into the batch's bytes, as AppendLine would store the entry's text.
-    std::string& entry = scratch.journal.bytes;
-    AppendFileBytes(TimestampOf(scratch, i), entry);
-    entry.append("       FROM: ");
-    AppendFileBytes(SenderOf(scratch, i), entry);
-    entry.append("\r\r\n");
     const bool decoded = DecodeTrap(datagram.data, datagram.length, scratch.records);
-    AppendStoredVarbindBlock(scratch.records, decoded, entry);
-    entry.append("\r\r\n");
+    AppendStoredEntry(TimestampOf(scratch, i), SenderOf(scratch, i), scratch.records, decoded,
+                      scratch.journal.bytes);
     EndAddedText(scratch.journal);
     // Decided here, in arrival order, as one datagram at a time would decide it.
     scratch.labelSpans.back().explainInform =
