@@ -76,7 +76,7 @@ void PrepareTrapSocket(UdpSocket socket, AddressFamily family) {
   ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(socket, asked), asked);
 }
 
-// The one place where the trap socket is opened.
+// The one place where the IPv4 trap socket is opened (the IPv6 one: OpenIpv6Sockets).
 bool OpenTrapSocket() {
   platform::BindFault fault = platform::BindFault::kOther;
   const bool opened = OpenUdpSocket(trapSocket, TrapPort(), &fault);

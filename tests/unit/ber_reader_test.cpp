@@ -125,9 +125,9 @@ struct OidCase {
   const wchar_t* text;
 };
 
-class DecodeOidTest : public ::testing::TestWithParam<OidCase> {};
+class OidTextTest : public ::testing::TestWithParam<OidCase> {};
 
-TEST_P(DecodeOidTest, FormatsDottedDecimal) {
+TEST_P(OidTextTest, FormatsDottedDecimal) {
   const Octets octets = FromHex(GetParam().hex);
   std::wstring appended = L"x";
   AppendOidText(octets, appended);
@@ -135,7 +135,7 @@ TEST_P(DecodeOidTest, FormatsDottedDecimal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Oids, DecodeOidTest,
+    Oids, OidTextTest,
     ::testing::Values(OidCase{"Empty", "", L""}, OidCase{"FirstOctetOnly", "2B", L"1.3"},
                       OidCase{"UnfinishedLastDropped", "2B 86", L"1.3"},
                       OidCase{"SysUpTimeInstance", "2B 06 01 02 01 01 03 00", L"1.3.6.1.2.1.1.3.0"},
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OidCase{"OnlyContinuationOctets", "2B FF FF FF", L"1.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DecodeOid, GivesTheArcs) {
+TEST(OidText, GivesTheArcs) {
   const Octets octets = FromHex("2B 06 01 04 01 82 37");
   std::wstring text;
   OidArcBuffer arcs;
@@ -165,7 +165,7 @@ TEST(DecodeOid, GivesTheArcs) {
   EXPECT_EQ(none.count, 0u);
 }
 
-TEST(DecodeOid, HugeIdentifierOfManyArcs) {
+TEST(OidText, HugeIdentifierOfManyArcs) {
   Octets octets{0x2B};
   for (int i = 0; i < 20000; ++i) octets.insert(octets.end(), {0x81, 0x00});
   std::wstring text;

@@ -1,5 +1,5 @@
 // Shared helpers of the unit tests: the one wait for a condition, a fresh data folder per test
-// and the tree's test data, among them the one reader of the captured datagrams.
+// and the tree's test data, among them the tests' reader of the captured datagrams.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -119,7 +119,7 @@ std::wstring ValueText(uint8_t tag, const Octets& octets) {
   return value;
 }
 
-TEST(RenderOctetString, IsTheFormOfUnnamedTagsAndOddAddresses) {
+TEST(OctetStringForm, IsTheFormOfUnnamedTagsAndOddAddresses) {
   const Octets octets = FromHex("0A 00 01");
   EXPECT_EQ(ValueText(kOctetStringTag, octets), L"0x0A0001");
   EXPECT_EQ(ValueText(kOpaqueTag, octets), L"0x0A0001");
