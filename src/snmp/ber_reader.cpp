@@ -4,34 +4,6 @@
 
 namespace vx {
 
-namespace {
-
-// Calls onArc for each arc of an OBJECT IDENTIFIER's content, in order.
-//   subidentifiers: base-128 groups, high bit set on every octet but a subidentifier's last
-//   the first one:  arc1 * 40 + arc2, where arc1 is 0 or 1 only below 80 and 2 from there on
-//                   (so 88 37 is 1079, the arcs 2.999, as every SNMP agent encodes them)
-template <typename OnArc>
-void ForEachOidArc(std::span<const uint8_t> octets, OnArc&& onArc) {
-  uint64_t accumulator = 0;
-  bool first = true;
-  for (const uint8_t octet : octets) {
-    accumulator = (accumulator << 7) | (octet & 0x7Fu);
-    if (octet >= 0x80) continue;
-    if (first) {
-      const uint64_t top = accumulator < 80 ? accumulator / 40 : 2;
-      onArc(top);
-      onArc(accumulator - top * 40);
-      first = false;
-    } else {
-      onArc(accumulator);
-    }
-    accumulator = 0;
-  }
-  // An unfinished last subidentifier is dropped.
-}
-
-}  // namespace
-
 std::optional<BerHeader> ReadHeader(const uint8_t* buffer, size_t position, size_t bound) {
   // Identifier octet and first length octet must both lie before bound.
   if (bound < 2 || position >= bound - 1) return std::nullopt;
@@ -67,21 +39,6 @@ uint64_t DecodeInteger(std::span<const uint8_t> octets) {
   return value;
 }
 
-OidSubidentifiers DecodeOid(std::span<const uint8_t> octets) {
-  OidSubidentifiers subidentifiers;
-  ForEachOidArc(octets, [&](uint64_t arc) { subidentifiers.push_back(arc); });
-  return subidentifiers;
-}
-
-std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
-  std::wstring text;
-  for (size_t i = 0; i < subidentifiers.size(); ++i) {
-    if (i != 0) text.push_back(L'.');
-    AppendUnsignedDecimal(subidentifiers[i], text);
-  }
-  return text;
-}
-
 namespace {
 
 // The most characters an identifier's content of `octets` octets takes as text: a subidentifier
@@ -89,9 +46,12 @@ namespace {
 // before it; the first one gives two arcs, the first of one digit, and no dot before them.
 constexpr size_t MaxOidTextLength(size_t octets) { return 4 * octets + 2; }
 
-// ForEachOidArc's reading, written out: the text is written straight into out's storage, sized
-// for the most it can take, with one step per octet and no call per arc (this runs for every
-// OID of every trap). Gathers the arcs when kGather.
+// The dotted text of an OBJECT IDENTIFIER's content, appended to out:
+//   subidentifiers: base-128 groups, high bit set on every octet but a subidentifier's last
+//   the first one:  arc1 * 40 + arc2, where arc1 is 0 or 1 only below 80 and 2 from there on
+//                   (so 88 37 is 1079, the arcs 2.999, as every SNMP agent encodes them)
+// Written straight into out's storage, sized for the most it can take, with one step per octet
+// and no call per arc: this runs for every OID of every trap. Gathers the arcs when kGather.
 template <bool kGather>
 void AppendOidTextTo(std::span<const uint8_t> octets, std::wstring& out, OidArcBuffer* arcs) {
   const size_t start = out.size();
