@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "common/decimal.h"
-#include "mib/mib_syntax.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 #include "server/journal_reader.h"

@@ -6,7 +6,7 @@
 
 #include "common/decimal.h"
 #include "files/file_encoding.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "snmp/ber_reader.h"
 #include "snmp/ber_tags.h"
 #include "snmp/value_rendering.h"

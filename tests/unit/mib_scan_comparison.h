@@ -1,43 +1,78 @@
-// The MIB tables as text, and the two ways of scanning a file's bytes side by side: in place,
-// and as their decoded text. Shared by the unit tests and the parser's fuzz target.
+// MIB text loaded as the program loads a MIB folder, and the two ways of scanning a file's bytes
+// side by side: in place, and as their decoded text. Shared by the unit tests, the parser's fuzz
+// target and the benchmarks.
 #pragma once
-#include <map>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
-#include "mib/mib_parser.h"
-#include "mib/oid_name_table.h"
+#include "files/text_files.h"
+#include "mib/mib.h"
 #include "platform/text_codec.h"
 
 namespace vx::test {
 
-using MibTablesText = std::map<std::wstring, std::wstring>;
+// A MIB folder of this process's own below the system's temporary folder, removed at exit.
+inline const std::filesystem::path& ScratchMibFolder() {
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      path = std::filesystem::temp_directory_path() /
+             ("vextral-mibs-" + std::to_string(std::random_device{}()));
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
+}
 
-// Every pending definition and every recorded name, as text.
-inline MibTablesText MibTablesAsText() {
-  MibTablesText tables;
-  for (const auto& [name, definition] : PendingDefinitions) {
-    tables[L"pending " + name] = definition.parent + L" " + std::to_wstring(definition.arc);
-  }
-  for (const auto& [name, oid] : NameOidTable) tables[L"name " + name] = oid;
-  return tables;
+// Loads folder as the MIB folder, the loader's line going to no event log.
+inline void LoadMibFolderQuietly(const std::filesystem::path& folder) {
+  SetMibFolder(folder.wstring());
+  SetEventSink([](std::wstring_view) {});
+  LoadMibFolder();
+  SetEventSink(nullptr);
+}
+
+// Makes the bytes the one file of the scratch MIB folder.
+inline void WriteScratchMib(std::string_view bytes) {
+  std::ofstream out(ScratchMibFolder() / "TEST.mib", std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bytes loaded as the one file of the MIB folder; what the tables then hold.
+inline MibTables LoadMibText(std::string_view bytes) {
+  WriteScratchMib(bytes);
+  LoadMibFolderQuietly(ScratchMibFolder());
+  return SnapshotMibTables();
+}
+
+// Empties the tables the way a load of a folder without MIB files does.
+inline void EmptyMibTables() {
+  std::error_code ignored;
+  std::filesystem::remove(ScratchMibFolder() / "TEST.mib", ignored);
+  LoadMibFolderQuietly(ScratchMibFolder());
 }
 
 struct BothScans {
-  MibTablesText decoded;
-  MibTablesText inPlace;
+  MibTables decoded;
+  MibTables inPlace;
 };
 
-// Scans the bytes as decoded text, then in place; the tables are left as the in-place scan
-// fills them. The caller holds MibTableLock.
+// Loads the bytes as their decoded text, then as they are (scanned in place unless they need
+// decoding); the tables are left as the second load fills them. The decoded text is loaded as
+// UTF-8 with a no-break space after it, which makes the loader decode the file whole; a trailing
+// space changes nothing that the scan finds.
 inline BothScans ScanBothWays(std::string_view bytes) {
   BothScans scans;
-  ClearMibTables();
-  ParseMibText(platform::DecodeUtf8OrAnsi(bytes));
-  scans.decoded = MibTablesAsText();
-  ClearMibTables();
-  ParseMibBytes(bytes);
-  scans.inPlace = MibTablesAsText();
+  scans.decoded = LoadMibText(platform::ToUtf8(platform::DecodeUtf8OrAnsi(bytes)) + "\xC2\xA0");
+  scans.inPlace = LoadMibText(bytes);
   return scans;
 }
 
