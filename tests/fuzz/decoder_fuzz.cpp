@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/mib_scan_comparison.h"
+#include "../unit/mib_text_loads.h"
 #include "files/file_encoding.h"
 #include "mib/mib.h"
 #include "snmp/trap_decoder.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../unit/mib_scan_comparison.h"
+#include "../unit/mib_text_loads.h"
 #include "mib/mib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include "files/file_encoding.h"
 #include "files/text_files.h"
 #include "mib/mib.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 #include "test_support.h"

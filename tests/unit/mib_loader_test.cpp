@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "mib/mib.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
 #include "platform/text_codec.h"

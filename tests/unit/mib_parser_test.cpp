@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mib/mib.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
 

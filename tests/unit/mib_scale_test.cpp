@@ -13,7 +13,7 @@
 #include "../../bench/allocation_count.h"
 #include "mib/mib.h"
 #include "mib_load_shapes.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 
 namespace vx {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mib/mib.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 
 namespace vx {
 namespace {

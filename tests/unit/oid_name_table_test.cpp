@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mib/mib.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 
 namespace vx {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "files/file_encoding.h"
 #include "mib/mib.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 #include "snmp/ber_reader.h"
 #include "snmp_test_data.h"
 

@@ -1,6 +1,6 @@
 // MIB text loaded as the program loads a MIB folder, and the two ways of scanning a file's bytes
-// side by side: in place, and as their decoded text. Shared by the unit tests, the parser's fuzz
-// target and the benchmarks.
+// side by side: in place, and as their decoded text. Shared by the unit tests and the fuzz
+// targets.
 #pragma once
 #include <filesystem>
 #include <fstream>
