@@ -1,8 +1,17 @@
 // Address text through the system's resolver in numeric form, the same calls on both systems.
 #include "platform/socket_address_internal.h"
 #include "platform/udp_socket_internal.h"
+#include "platform/unique_handle.h"
 
 namespace vx::platform {
+namespace {
+
+// The list that getaddrinfo hands out.
+struct AddressListCloser : NullMeansEmpty<addrinfo*> {
+  static void Close(addrinfo* list) noexcept { ::freeaddrinfo(list); }
+};
+
+}  // namespace
 
 bool InetPtonIpv4(const std::string& text, uint32_t& address) {
   in_addr raw{};
@@ -16,18 +25,19 @@ bool InetPtonIpv6(const std::string& text, std::array<uint8_t, 16>& address, uin
   hints.ai_family = AF_INET6;
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_flags = AI_NUMERICHOST;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  const bool ok = found->ai_family == AF_INET6 &&
-                  found->ai_addrlen >= static_cast<size_t>(sizeof(sockaddr_in6));
-  if (ok) {
-    sockaddr_in6 raw{};
-    std::memcpy(&raw, found->ai_addr, sizeof raw);
-    std::memcpy(address.data(), &raw.sin6_addr, address.size());
-    scopeId = raw.sin6_scope_id;
+  addrinfo* list = nullptr;
+  const int failed = ::getaddrinfo(text.c_str(), nullptr, &hints, &list);
+  const UniqueHandle<AddressListCloser> found(list);
+  if (failed != 0 || !found.valid()) return false;
+  const addrinfo& first = *found.get();
+  if (first.ai_family != AF_INET6 || first.ai_addrlen < static_cast<size_t>(sizeof(sockaddr_in6))) {
+    return false;
   }
-  ::freeaddrinfo(found);
-  return ok;
+  sockaddr_in6 raw{};
+  std::memcpy(&raw, first.ai_addr, sizeof raw);
+  std::memcpy(address.data(), &raw.sin6_addr, address.size());
+  scopeId = raw.sin6_scope_id;
+  return true;
 }
 
 std::string NumericIpv6Text(const std::array<uint8_t, 16>& address, uint32_t scopeId) {

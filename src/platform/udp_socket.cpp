@@ -125,13 +125,11 @@ bool IsLocalAddress(const Ipv6Address& address) {
 }
 
 bool Ipv6Available() {
-  const UdpSocket probe = CreateUdpSocket(AddressFamily::kIpv6);
-  if (probe == kInvalidSocket) return false;
+  const UniqueUdpSocket probe(CreateUdpSocket(AddressFamily::kIpv6));
+  if (!probe.valid()) return false;
   Ipv6Endpoint loopback;
   loopback.address[15] = 1;
-  const bool bound = BindUdpSocketIpv6(probe, loopback, PortSharing::kExclusive);
-  CloseUdpSocket(probe);
-  return bound;
+  return BindUdpSocketIpv6(probe.get(), loopback, PortSharing::kExclusive);
 }
 
 }  // namespace vx::platform

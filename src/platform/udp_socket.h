@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_handle.h"
+
 namespace vx::platform {
 
 // A socket handle (a SOCKET on Windows, a file descriptor elsewhere).
@@ -72,6 +74,14 @@ void InterruptUdpSocket(UdpSocket socket);
 void ReleaseUdpSocket(UdpSocket socket);
 // Both steps at once, for a socket that no other thread uses.
 void CloseUdpSocket(UdpSocket socket);
+// A socket that no other thread uses, closed (CloseUdpSocket) when its owner goes. Sockets that
+// receiver threads share are ended by hand, in the order that the two steps above ask for.
+struct UdpSocketCloser {
+  using Handle = UdpSocket;
+  static UdpSocket Invalid() noexcept { return kInvalidSocket; }
+  static void Close(UdpSocket socket) noexcept { CloseUdpSocket(socket); }
+};
+using UniqueUdpSocket = UniqueHandle<UdpSocketCloser>;
 // Wakes a receive blocked on the socket without losing what is queued, so that the receiver
 // can still take it (TakeQueuedDatagramBatch) before the socket is ended. Linux: the socket is
 // shut down for reading, which wakes the call and leaves the queue readable. Windows, where

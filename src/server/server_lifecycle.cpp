@@ -33,20 +33,18 @@ using platform::AddressFamily;
 bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port,
                    platform::BindFault* fault = nullptr,
                    AddressFamily family = AddressFamily::kIpv4) {
-  const UdpSocket opened = platform::CreateUdpSocket(family);
-  if (opened == kInvalidSocket) return false;
+  platform::UniqueUdpSocket opened(platform::CreateUdpSocket(family));
+  if (!opened.valid()) return false;
   platform::Ipv6Endpoint any6;
   any6.port = port;
-  const bool bound =
-      family == AddressFamily::kIpv6
-          ? platform::BindUdpSocketIpv6(opened, any6, platform::PortSharing::kExclusive, fault)
-          : platform::BindUdpSocket(opened, {platform::kAnyAddress, port},
-                                    platform::PortSharing::kExclusive, fault);
-  if (!bound) {
-    platform::CloseUdpSocket(opened);
-    return false;
-  }
-  socket.store(opened);
+  const bool bound = family == AddressFamily::kIpv6
+                         ? platform::BindUdpSocketIpv6(opened.get(), any6,
+                                                       platform::PortSharing::kExclusive, fault)
+                         : platform::BindUdpSocket(opened.get(), {platform::kAnyAddress, port},
+                                                   platform::PortSharing::kExclusive, fault);
+  if (!bound) return false;
+  // From here on the server's state holds it, and StopServer ends it.
+  socket.store(opened.release());
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/dpi_scaling.h"
 
+#include "ui/gdi_objects.h"
+
 namespace vx::ui {
 namespace {
 
@@ -29,9 +31,8 @@ int ScaleToDpi(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi)
 UINT SystemDpi() {
   static const auto dpiForSystem = User32Call<DpiForSystemCall>("GetDpiForSystem");
   if (dpiForSystem != nullptr) return dpiForSystem();
-  const HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
 }
 

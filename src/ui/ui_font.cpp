@@ -1,8 +1,10 @@
 #include "ui/ui_font.h"
 
+#include <utility>
 #include <vector>
 
 #include "ui/dpi_scaling.h"
+#include "ui/gdi_objects.h"
 
 namespace vx::ui {
 namespace {
@@ -12,7 +14,7 @@ constexpr int kFontHeight96 = -14;
 
 struct SharedFont {
   UINT dpi;
-  HFONT font;
+  UniqueGdiObject<HFONT> font;  // deleted when its entry is erased
   int users;
 };
 
@@ -31,21 +33,18 @@ HFONT AcquireUiFont(UINT dpi) {
   for (SharedFont& shared : fonts) {
     if (shared.dpi != dpi) continue;
     ++shared.users;
-    return shared.font;
+    return shared.font.get();
   }
-  const HFONT font = CreateUiFont(dpi);
-  if (font != nullptr) fonts.push_back({dpi, font, 1});
-  return font;
+  UniqueGdiObject<HFONT> font(CreateUiFont(dpi));
+  if (!font.valid()) return nullptr;
+  return fonts.emplace_back(SharedFont{dpi, std::move(font), 1}).font.get();
 }
 
 void ReleaseUiFont(HFONT font) {
   if (font == nullptr) return;
   for (auto it = fonts.begin(); it != fonts.end(); ++it) {
-    if (it->font != font) continue;
-    if (--it->users == 0) {
-      DeleteObject(it->font);
-      fonts.erase(it);
-    }
+    if (it->font.get() != font) continue;
+    if (--it->users == 0) fonts.erase(it);
     return;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/text_codec.h"
 
 namespace vx::platform {
@@ -19,14 +20,10 @@ const wchar_t kPathSeparator = L'/';
 namespace {
 
 // Opens without waiting (a FIFO would block until its other end opens) and keeps the
-// descriptor only for a regular file; -1 otherwise. info holds the file's state at the open.
-int OpenRegularFile(const std::wstring& path, int flags, struct stat& info) {
-  const int fd = ::open(PathBytes(path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
+// descriptor only for a regular file; none otherwise. info holds the file's state at the open.
+UniqueFd OpenRegularFile(const std::wstring& path, int flags, struct stat& info) {
+  UniqueFd fd(::open(PathBytes(path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   return fd;
 }
 
@@ -85,14 +82,12 @@ bool ReadFrom(const std::wstring& path, uint64_t start, uint64_t limit, bool wra
               std::string& out) {
   out.clear();
   struct stat info {};
-  const int fd = OpenRegularFile(path, O_RDONLY, info);
-  if (fd < 0) return false;
+  const UniqueFd fd = OpenRegularFile(path, O_RDONLY, info);
+  if (!fd.valid()) return false;
   const auto size = static_cast<uint64_t>(info.st_size);
   if (start > size) start = wrapToStart ? 0 : size;
-  const bool ok = ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0 &&
-                  ReadRest(fd, size - start, limit, out);
-  ::close(fd);
-  return ok;
+  return ::lseek(fd.get(), static_cast<off_t>(start), SEEK_SET) >= 0 &&
+         ReadRest(fd.get(), size - start, limit, out);
 }
 
 }  // namespace
@@ -121,11 +116,7 @@ bool CanWriteInFolder(const std::wstring& path) {
 
 OpenFailure CreateFileForAppending(const std::wstring& path) {
   struct stat info {};
-  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);
-  if (fd >= 0) {
-    ::close(fd);
-    return OpenFailure::kNone;
-  }
+  if (OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info).valid()) return OpenFailure::kNone;
   switch (errno) {
     case ENOSPC:
     case EDQUOT:
@@ -152,10 +143,8 @@ std::wstring WhyOpenFails(const std::string& path, int flags) {
     if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
     if (!S_ISREG(info.st_mode)) return L"not a regular file";
   }
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrorText(errno);
-  ::close(fd);
-  return {};
+  const UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+  return fd.valid() ? std::wstring() : ErrorText(errno);
 }
 
 }  // namespace
@@ -164,10 +153,8 @@ std::wstring WhyPathFails(const std::wstring& path, PathUse use) {
   const std::string bytes = PathBytes(path);
   switch (use) {
     case PathUse::kList: {
-      const int fd = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return ErrorText(errno);
-      ::close(fd);
-      return {};
+      const UniqueFd fd(::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      return fd.valid() ? std::wstring() : ErrorText(errno);
     }
     case PathUse::kRead:
       return WhyOpenFails(bytes, O_RDONLY);
@@ -192,24 +179,20 @@ bool IsRootInAnotherUsersFolder(const std::wstring& folder) {
 
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
   struct stat info {};
-  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);
-  if (fd < 0) return false;
-  const bool ok = WriteAll(fd, bytes);
+  const UniqueFd fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, info);
+  if (!fd.valid()) return false;
+  const bool ok = WriteAll(fd.get(), bytes);
   // FileLock keeps the program's other writers out, so the size at the open is the size before.
   // Should the cut itself fail there is nothing left to try; the result says "not written".
-  if (!ok && ::ftruncate(fd, info.st_size) != 0) {
+  if (!ok && ::ftruncate(fd.get(), info.st_size) != 0) {
   }
-  ::close(fd);
   return ok;
 }
 
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
   struct stat info {};
-  const int fd = OpenRegularFile(path, O_WRONLY | O_TRUNC | O_CREAT, info);
-  if (fd < 0) return false;
-  const bool ok = WriteAll(fd, bytes);
-  ::close(fd);
-  return ok;
+  const UniqueFd fd = OpenRegularFile(path, O_WRONLY | O_TRUNC | O_CREAT, info);
+  return fd.valid() && WriteAll(fd.get(), bytes);
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
@@ -226,8 +209,10 @@ bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, s
 
 PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string& buffer,
                        const PieceVisit& piece) {
-  const int fd =
-      standardInput ? STDIN_FILENO : ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Standard input stays open: it is the process's, not this call's.
+  UniqueFd opened;
+  if (!standardInput) opened.reset(::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = standardInput ? STDIN_FILENO : opened.get();
   if (fd < 0) return PieceRead::cannotOpen;
   struct stat info {};
   PieceRead result = PieceRead::complete;
@@ -246,7 +231,6 @@ PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string
       result = PieceRead::stopped;
     }
   }
-  if (!standardInput) ::close(fd);
   return result;
 }
 

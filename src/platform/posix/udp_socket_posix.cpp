@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/socket_address_internal.h"
 #include "platform/udp_socket.h"
 #include "platform/udp_socket_internal.h"
@@ -48,14 +49,13 @@ bool SendTo(UdpSocket socket, const uint8_t* data, size_t length, const Address&
 
 UdpSocket CreateUdpSocket(AddressFamily family) {
   const bool ipv6 = family == AddressFamily::kIpv6;
-  const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (fd < 0) return kInvalidSocket;
+  UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+  if (!fd.valid()) return kInvalidSocket;
   const int on = 1;
-  if (ipv6 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) {
-    ::close(fd);
+  if (ipv6 && ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) {
     return kInvalidSocket;
   }
-  return static_cast<UdpSocket>(fd);
+  return static_cast<UdpSocket>(fd.release());
 }
 
 bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing sharing,
@@ -104,7 +104,7 @@ void WakeUdpReceiver(UdpSocket socket) {
 }
 
 void ReleaseUdpSocket(UdpSocket socket) {
-  if (socket != kInvalidSocket) ::close(Fd(socket));
+  if (socket != kInvalidSocket) FdCloser::Close(Fd(socket));
 }
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {

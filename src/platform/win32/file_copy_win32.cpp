@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/file_copy.h"
+#include "platform/win32/unique_win32_handle.h"
 
 namespace vx::platform {
 namespace {
@@ -17,20 +18,17 @@ struct FileIdentity {
 
 bool Identify(const std::wstring& path, FileIdentity& identity) {
   // No data access, and folders open too, so that whatever holds the name can be looked at.
-  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const UniqueFileHandle file(
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
-  if (known) {
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.indexHigh = info.nFileIndexHigh;
-    identity.indexLow = info.nFileIndexLow;
-    identity.regular = GetFileType(file) == FILE_TYPE_DISK &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  }
-  CloseHandle(file);
-  return known;
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.indexHigh = info.nFileIndexHigh;
+  identity.indexLow = info.nFileIndexLow;
+  identity.regular = GetFileType(file.get()) == FILE_TYPE_DISK &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return true;
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {

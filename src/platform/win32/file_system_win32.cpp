@@ -6,6 +6,8 @@
 
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
+#include "platform/win32/system_error_text.h"
+#include "platform/win32/unique_win32_handle.h"
 
 namespace vx::platform {
 
@@ -17,13 +19,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // Keeps the handle only for a file on disk: a pipe, a console or a device in a file's place
 // counts as a file that cannot be opened.
-HANDLE OpenDiskFile(const std::wstring& path, DWORD access, DWORD disposition) {
-  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    return INVALID_HANDLE_VALUE;
-  }
+UniqueFileHandle OpenDiskFile(const std::wstring& path, DWORD access, DWORD disposition) {
+  UniqueFileHandle file(CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.valid() && GetFileType(file.get()) != FILE_TYPE_DISK) return {};
   return file;
 }
 
@@ -56,31 +55,28 @@ bool ReadRest(HANDLE file, uint64_t limit, std::string& out) {
 bool ReadFrom(const std::wstring& path, uint64_t start, uint64_t limit, bool wrapToStart,
               std::string& out) {
   out.clear();
-  HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const UniqueFileHandle file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
+  if (!file.valid()) return false;
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  if (ok) {
-    const auto total = static_cast<uint64_t>(size.QuadPart);
-    if (start > total) start = wrapToStart ? 0 : total;
-    const uint64_t left = total - start;
-    // The size at the open is what a growing file has at least: one allocation for most reads.
-    out.reserve(static_cast<size_t>(left < limit ? left : limit));
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(start);
-    ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ReadRest(file, limit, out);
-  }
-  CloseHandle(file);
-  return ok;
+  if (!GetFileSizeEx(file.get(), &size)) return false;
+  const auto total = static_cast<uint64_t>(size.QuadPart);
+  if (start > total) start = wrapToStart ? 0 : total;
+  const uint64_t left = total - start;
+  // The size at the open is what a growing file has at least: one allocation for most reads.
+  out.reserve(static_cast<size_t>(left < limit ? left : limit));
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(start);
+  return SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) &&
+         ReadRest(file.get(), limit, out);
 }
 
 // The append handle cannot move the end of the file back; a second handle with write access
 // can.
 void CutBack(const std::wstring& path, LARGE_INTEGER size) {
-  HANDLE file = OpenDiskFile(path, GENERIC_WRITE, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return;
-  if (SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-  CloseHandle(file);
+  const UniqueFileHandle file = OpenDiskFile(path, GENERIC_WRITE, OPEN_EXISTING);
+  if (file.valid() && SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN)) {
+    SetEndOfFile(file.get());
+  }
 }
 
 }  // namespace
@@ -107,17 +103,16 @@ bool CanWriteInFolder(const std::wstring& path) {
   if (!IsDirectory(path)) return false;
   const std::wstring probe =
       path + L"\\~vextral-write-check-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
-  CloseHandle(file);
-  return true;
+  const UniqueFileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                          nullptr));
+  return file.valid() || GetLastError() == ERROR_FILE_EXISTS;
 }
 
 OpenFailure CreateFileForAppending(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const UniqueFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
     switch (GetLastError()) {
       case ERROR_DISK_FULL:
       case ERROR_HANDLE_DISK_FULL:
@@ -130,36 +125,19 @@ OpenFailure CreateFileForAppending(const std::wstring& path) {
         return OpenFailure::kLasting;
     }
   }
-  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
-  CloseHandle(file);
-  return disk ? OpenFailure::kNone : OpenFailure::kLasting;
+  return GetFileType(file.get()) == FILE_TYPE_DISK ? OpenFailure::kNone : OpenFailure::kLasting;
 }
 
 namespace {
 
-// The system's text for the calling thread's last error, without its closing line end.
-std::wstring LastErrorText() {
-  const DWORD error = GetLastError();
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message =
-      length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return message;
-}
+// The system's text for the calling thread's last error.
+std::wstring LastErrorText() { return SystemErrorText(GetLastError()); }
 
 // Why CreateFileW fails for the path with this access and disposition; empty when it opens.
 std::wstring WhyOpenFails(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags) {
-  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastErrorText();
-  CloseHandle(file);
-  return {};
+  const UniqueFileHandle file(
+      CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
+  return file.valid() ? std::wstring() : LastErrorText();
 }
 
 }  // namespace
@@ -187,26 +165,21 @@ bool IsRootInAnotherUsersFolder(const std::wstring&) { return false; }
 bool AppendToFile(const std::wstring& path, std::string_view bytes) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the current end, whoever
   // else writes. Reading the attributes gives the size to cut back to.
-  HANDLE file = OpenDiskFile(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  UniqueFileHandle file = OpenDiskFile(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS);
+  if (!file.valid()) return false;
   LARGE_INTEGER before{};
-  if (!GetFileSizeEx(file, &before)) {
-    CloseHandle(file);
-    return false;
-  }
-  const bool ok = WriteAll(file, bytes);
-  CloseHandle(file);
+  if (!GetFileSizeEx(file.get(), &before)) return false;
+  const bool ok = WriteAll(file.get(), bytes);
+  // Closed before the cut back, which opens the file a second time.
+  file.reset();
   // FileLock keeps the program's other writers out, so nothing was appended meanwhile.
   if (!ok) CutBack(path, before);
   return ok;
 }
 
 bool WriteFileTruncated(const std::wstring& path, std::string_view bytes) {
-  HANDLE file = OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = WriteAll(file, bytes);
-  CloseHandle(file);
-  return ok;
+  const UniqueFileHandle file = OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS);
+  return file.valid() && WriteAll(file.get(), bytes);
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
@@ -223,9 +196,13 @@ bool ReadFileRange(const std::wstring& path, uint64_t offset, uint64_t length, s
 
 PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string& buffer,
                        const PieceVisit& piece) {
-  HANDLE file = standardInput ? GetStdHandle(STD_INPUT_HANDLE)
-                              : CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Standard input stays open: it is the process's, not this call's.
+  UniqueFileHandle opened;
+  if (!standardInput) {
+    opened.reset(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  const HANDLE file = standardInput ? GetStdHandle(STD_INPUT_HANDLE) : opened.get();
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return PieceRead::cannotOpen;
   PieceRead result = PieceRead::complete;
   uint64_t left = UINT64_MAX;
@@ -250,7 +227,6 @@ PieceRead ReadInPieces(const std::wstring& path, bool standardInput, std::string
     left -= got;
     if (!piece(std::string_view(buffer.data(), got))) result = PieceRead::stopped;
   }
-  if (!standardInput) CloseHandle(file);
   return result;
 }
 
@@ -262,12 +238,9 @@ std::optional<uint64_t> FileSize(const std::wstring& path) {
 
 std::optional<FileStatus> FileStatusOf(const std::wstring& path) {
   // No access asked for: the attributes only, so that nobody's reads, writes or renames wait.
-  HANDLE file = OpenDiskFile(path, 0, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const UniqueFileHandle file = OpenDiskFile(path, 0, OPEN_EXISTING);
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool ok = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
-  if (!ok) return std::nullopt;
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
   FileStatus status;
   status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   status.identity.volume = info.dwVolumeSerialNumber;

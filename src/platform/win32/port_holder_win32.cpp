@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/port_holder.h"
+#include "platform/win32/unique_win32_handle.h"
 
 namespace vx::platform {
 namespace {
@@ -52,19 +53,18 @@ std::optional<uint32_t> OwnerOfPort(uint16_t port, bool ipv6Only) {
 }
 
 std::wstring ImageName(uint32_t id) {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return {};
   std::wstring name;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more;
-       more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == id) {
       name.assign(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
       break;
     }
   }
-  CloseHandle(snapshot);
   return name;
 }
 

@@ -2,6 +2,7 @@
 #include <tlhelp32.h>
 
 #include "platform/process_resources.h"
+#include "platform/win32/unique_win32_handle.h"
 
 namespace vx::platform {
 
@@ -13,16 +14,16 @@ std::optional<size_t> OpenHandleCount() {
 }
 
 std::optional<size_t> ThreadCount() {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot.valid()) return {};
   const DWORD self = GetCurrentProcessId();
   size_t count = 0;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID == self) ++count;
   }
-  CloseHandle(snapshot);
   return count;
 }
 

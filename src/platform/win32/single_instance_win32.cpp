@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "platform/single_instance.h"
+#include "platform/win32/unique_win32_handle.h"
 
 namespace vx::platform {
 
@@ -15,16 +16,14 @@ InstanceGuard AcquireInstanceGuard(const std::wstring& dataDir) {
   for (const wchar_t c : dataDir) {
     name.push_back(c == L'\\' ? L'/' : static_cast<wchar_t>(std::towupper(c)));
   }
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) {
+  UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+  if (!mutex.valid()) {
     // Denied: the mutex exists, made by a copy that runs with other rights.
     return GetLastError() == ERROR_ACCESS_DENIED ? InstanceGuard::heldElsewhere
                                                  : InstanceGuard::unavailable;
   }
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return InstanceGuard::heldElsewhere;
-  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return InstanceGuard::heldElsewhere;
+  mutex.release();  // The mutex stays open, and the data folder taken, for the life of the process.
   return InstanceGuard::acquired;
 }
 

@@ -91,15 +91,15 @@ bool SendTo(UdpSocket socket, const uint8_t* data, size_t length, const Address&
 
 UdpSocket CreateUdpSocket(AddressFamily family) {
   const bool ipv6 = family == AddressFamily::kIpv6;
-  const SOCKET socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (socket == INVALID_SOCKET) return kInvalidSocket;
+  UniqueUdpSocket socket(
+      static_cast<UdpSocket>(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
+  if (!socket.valid()) return kInvalidSocket;
   const DWORD on = 1;
-  if (ipv6 && ::setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&on),
-                           sizeof on) != 0) {
-    ::closesocket(socket);
+  if (ipv6 && ::setsockopt(Handle(socket.get()), IPPROTO_IPV6, IPV6_V6ONLY,
+                           reinterpret_cast<const char*>(&on), sizeof on) != 0) {
     return kInvalidSocket;
   }
-  return static_cast<UdpSocket>(socket);
+  return socket.release();
 }
 
 bool DisableMulticastLoopback(UdpSocket socket, AddressFamily family) {
@@ -139,7 +139,8 @@ bool BindUdpSocketIpv6(UdpSocket socket, const Ipv6Endpoint& local, PortSharing 
 }
 
 void InterruptUdpSocket(UdpSocket socket) {
-  // Closing makes a recvfrom blocked in another thread fail at once.
+  // Closing makes a recvfrom blocked in another thread fail at once: this close is the wake-up,
+  // so it is done here by hand and not left to an owner.
   if (socket == kInvalidSocket) return;
   for (WakeUp& wake : wakeUps) {
     if (wake.socket.load() == socket) {
@@ -156,7 +157,8 @@ void WakeUdpReceiver(UdpSocket socket) {
   const std::optional<uint16_t> port = socket != kInvalidSocket ? LocalPort(socket) : std::nullopt;
   if (!port) return;
   const bool ipv6 = IsIpv6Socket(Handle(socket));
-  const UdpSocket waker = CreateUdpSocket(ipv6 ? AddressFamily::kIpv6 : AddressFamily::kIpv4);
+  const UniqueUdpSocket owned(CreateUdpSocket(ipv6 ? AddressFamily::kIpv6 : AddressFamily::kIpv4));
+  const UdpSocket waker = owned.get();
   if (waker == kInvalidSocket) return;
   Ipv6Endpoint loopback6;
   loopback6.address[15] = 1;
@@ -183,7 +185,6 @@ void WakeUdpReceiver(UdpSocket socket) {
       }
     }
   }
-  CloseUdpSocket(waker);
 }
 
 std::optional<uint16_t> LocalPort(UdpSocket socket) {

@@ -4,6 +4,7 @@
 #include "server/server.h"
 #include "ui/dpi_scaling.h"
 #include "ui/forwarding_window.h"
+#include "ui/gdi_objects.h"
 #include "ui/status_window.h"
 #include "ui/text_viewer.h"
 #include "ui/ui_globals.h"
@@ -99,13 +100,13 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT OnPaint(HWND window) {
   PAINTSTRUCT paint{};
   const HDC dc = BeginPaint(window, &paint);
-  const HBRUSH lampBrush = CreateSolidBrush(running.load() ? kLampRunning : kLampStopped);
-  const HGDIOBJ previous = SelectObject(dc, lampBrush);
+  const ui::UniqueGdiObject<HBRUSH> lampBrush(
+      CreateSolidBrush(running.load() ? kLampRunning : kLampStopped));
+  const HGDIOBJ previous = SelectObject(dc, lampBrush.get());
   const UINT dpi = ui::LayoutDpi(window);
   Ellipse(dc, ui::ScaleToDpi(kLampBounds.left, dpi), ui::ScaleToDpi(kLampBounds.top, dpi),
           ui::ScaleToDpi(kLampBounds.right, dpi), ui::ScaleToDpi(kLampBounds.bottom, dpi));
-  SelectObject(dc, previous);
-  DeleteObject(lampBrush);
+  SelectObject(dc, previous);  // the brush is deselected before it is deleted
   EndPaint(window, &paint);
   return 0;
 }

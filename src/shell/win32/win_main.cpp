@@ -9,6 +9,7 @@
 #include "shell/win32/main_window.h"
 #include "ui/dpi_scaling.h"
 #include "ui/find_in_viewer.h"
+#include "ui/gdi_objects.h"
 #include "ui/ui_font.h"
 #include "ui/ui_globals.h"
 
@@ -20,8 +21,14 @@ using ui::backgroundBrush;
 using ui::mainWindow;
 using ui::uiFont;
 
+// The owner of the brush that ui::backgroundBrush names for the windows.
+ui::UniqueGdiObject<HBRUSH> sharedBackgroundBrush;
+
 void CreateSharedResources() {
-  if (backgroundBrush == nullptr) backgroundBrush = CreateSolidBrush(RGB(255, 255, 255));
+  if (!sharedBackgroundBrush.valid()) {
+    sharedBackgroundBrush.reset(CreateSolidBrush(RGB(255, 255, 255)));
+    backgroundBrush = sharedBackgroundBrush.get();
+  }
   // The font at the system DPI, kept for the whole run: most windows open at that DPI.
   if (uiFont == nullptr) uiFont = ui::AcquireUiFont(ui::SystemDpi());
 }
@@ -29,8 +36,9 @@ void CreateSharedResources() {
 void ReleaseSharedResources() {
   ui::ReleaseUiFont(uiFont);
   uiFont = nullptr;
-  if (backgroundBrush != nullptr) DeleteObject(backgroundBrush);
+  // Deleted here, once the windows that paint with it are gone, not at the process's exit.
   backgroundBrush = nullptr;
+  sharedBackgroundBrush.reset();
 }
 
 // A second copy would share the data folder with this one; it brings the running copy's

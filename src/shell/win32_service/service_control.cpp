@@ -5,12 +5,16 @@
 #include <cstdio>
 
 #include "platform/text_codec.h"
+#include "platform/win32/system_error_text.h"
+#include "platform/win32/unique_win32_handle.h"
 #include "shell/app_paths.h"
 #include "shell/win32_service/service_data_folder.h"
 #include "shell/win32_service/service_event_log.h"
 
 namespace vx::service {
 namespace {
+
+using platform::UniqueServiceHandle;
 
 constexpr DWORD kRestartDelayMs = 10000;
 constexpr DWORD kFailureCountResetSeconds = 24 * 60 * 60;
@@ -24,21 +28,6 @@ void Complain(const std::wstring& line) {
 }
 
 // The system's text for an error code, without its line end.
-std::wstring ErrorText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message =
-      length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 std::wstring ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -79,15 +68,16 @@ void ConfigureRecovery(SC_HANDLE service) {
   ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &onErrorStops);
 }
 
-// The service control manager with the rights asked for; says why not and returns null.
-SC_HANDLE OpenManager(DWORD rights, const wchar_t* option) {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, rights);
-  if (manager == nullptr) {
+// The service control manager with the rights asked for; says why not and holds none.
+UniqueServiceHandle OpenManager(DWORD rights, const wchar_t* option) {
+  UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, rights));
+  if (!manager.valid()) {
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
       Complain(std::wstring(option) + L" needs an elevated prompt (Run as administrator)");
     } else {
-      Complain(L"the service control manager cannot be reached: " + ErrorText(error));
+      Complain(L"the service control manager cannot be reached: " +
+               platform::SystemErrorText(error));
     }
   }
   return manager;
@@ -106,15 +96,13 @@ bool WaitUntilStopped(SC_HANDLE service) {
 }  // namespace
 
 bool IsElevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  const platform::UniqueKernelHandle token(opened);
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  const bool elevated =
-      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-      elevation.TokenIsElevated != 0;
-  CloseHandle(token);
-  return elevated;
+  return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
 }
 
 int InstallService(const std::optional<std::wstring>& dataDir) {
@@ -132,26 +120,23 @@ int InstallService(const std::optional<std::wstring>& dataDir) {
   // it gets the service's rights. A folder named by the administrator keeps its own.
   if (!fresh && !dataDir) SetServiceDataFolderRights(folder);
 
-  SC_HANDLE manager = OpenManager(SC_MANAGER_CREATE_SERVICE, L"--install-service");
-  if (manager == nullptr) return 1;
+  const UniqueServiceHandle manager = OpenManager(SC_MANAGER_CREATE_SERVICE, L"--install-service");
+  if (!manager.valid()) return 1;
   const std::wstring commandLine = ServiceCommandLine(dataDir);
-  SC_HANDLE service = CreateServiceW(
-      manager, kServiceName, L"Vextral SNMP trap receiver", SERVICE_ALL_ACCESS,
+  const UniqueServiceHandle service(CreateServiceW(
+      manager.get(), kServiceName, L"Vextral SNMP trap receiver", SERVICE_ALL_ACCESS,
       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, commandLine.c_str(),
-      nullptr, nullptr, nullptr, L"NT AUTHORITY\\LocalService", nullptr);
-  if (service == nullptr) {
+      nullptr, nullptr, nullptr, L"NT AUTHORITY\\LocalService", nullptr));
+  if (!service.valid()) {
     const DWORD error = GetLastError();
-    CloseServiceHandle(manager);
     if (error == ERROR_SERVICE_EXISTS) {
       Complain(L"the Vextral service is already installed (--uninstall-service removes it)");
     } else {
-      Complain(L"the service cannot be installed: " + ErrorText(error));
+      Complain(L"the service cannot be installed: " + platform::SystemErrorText(error));
     }
     return 1;
   }
-  ConfigureRecovery(service);
-  CloseServiceHandle(service);
-  CloseServiceHandle(manager);
+  ConfigureRecovery(service.get());
   RegisterEventSource(ProgramPath());
   Say(L"The Vextral service is installed; it starts with Windows. Start it now with: net start "
       L"Vextral");
@@ -164,30 +149,31 @@ int UninstallService() {
     Complain(L"--uninstall-service needs an elevated prompt (Run as administrator)");
     return 1;
   }
-  SC_HANDLE manager = OpenManager(SC_MANAGER_CONNECT, L"--uninstall-service");
-  if (manager == nullptr) return 1;
-  SC_HANDLE service =
-      OpenServiceW(manager, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
-  if (service == nullptr) {
+  UniqueServiceHandle manager = OpenManager(SC_MANAGER_CONNECT, L"--uninstall-service");
+  if (!manager.valid()) return 1;
+  UniqueServiceHandle service(
+      OpenServiceW(manager.get(), kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+  if (!service.valid()) {
     const DWORD error = GetLastError();
-    CloseServiceHandle(manager);
     if (error == ERROR_SERVICE_DOES_NOT_EXIST) {
       Complain(L"the Vextral service is not installed");
     } else {
-      Complain(L"the service cannot be opened: " + ErrorText(error));
+      Complain(L"the service cannot be opened: " + platform::SystemErrorText(error));
     }
     return 1;
   }
   SERVICE_STATUS status{};
-  if (ControlService(service, SERVICE_CONTROL_STOP, &status) && !WaitUntilStopped(service)) {
+  if (ControlService(service.get(), SERVICE_CONTROL_STOP, &status) &&
+      !WaitUntilStopped(service.get())) {
     Complain(L"the Vextral service did not stop; it is removed once it has");
   }
-  const bool deleted = DeleteService(service) != 0;
+  const bool deleted = DeleteService(service.get()) != 0;
   const DWORD error = GetLastError();
-  CloseServiceHandle(service);
-  CloseServiceHandle(manager);
+  // A service marked for deletion goes once its last handle is closed: before the report.
+  service.reset();
+  manager.reset();
   if (!deleted && error != ERROR_SERVICE_MARKED_FOR_DELETE) {
-    Complain(L"the service cannot be removed: " + ErrorText(error));
+    Complain(L"the service cannot be removed: " + platform::SystemErrorText(error));
     return 1;
   }
   UnregisterEventSource();

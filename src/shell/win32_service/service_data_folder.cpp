@@ -5,6 +5,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "platform/win32/unique_win32_handle.h"
+
 namespace vx::service {
 namespace {
 
@@ -13,42 +15,41 @@ namespace {
 constexpr wchar_t kFolderRights[] =
     L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;LS)(A;OICI;FRFX;;;BU)";
 
-// The descriptor of those rights, freed with LocalFree; null when it cannot be made.
-PSECURITY_DESCRIPTOR MakeFolderDescriptor() {
+using FolderDescriptor = platform::UniqueLocalMemory<PSECURITY_DESCRIPTOR>;
+
+// The descriptor of those rights; empty when it cannot be made.
+FolderDescriptor MakeFolderDescriptor() {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderRights, SDDL_REVISION_1,
                                                             &descriptor, nullptr)) {
-    return nullptr;
+    return {};
   }
-  return descriptor;
+  return FolderDescriptor(descriptor);
 }
 
 }  // namespace
 
 bool CreateServiceDataFolder(const std::wstring& folder) {
   if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  PSECURITY_DESCRIPTOR descriptor = MakeFolderDescriptor();
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  const BOOL made = CreateDirectoryW(folder.c_str(), descriptor ? &attributes : nullptr);
-  if (descriptor != nullptr) LocalFree(descriptor);
-  return made || GetLastError() == ERROR_ALREADY_EXISTS;
+  const FolderDescriptor descriptor = MakeFolderDescriptor();
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
+  return CreateDirectoryW(folder.c_str(), descriptor.valid() ? &attributes : nullptr) ||
+         GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 bool SetServiceDataFolderRights(const std::wstring& folder) {
-  PSECURITY_DESCRIPTOR descriptor = MakeFolderDescriptor();
-  if (descriptor == nullptr) return false;
+  const FolderDescriptor descriptor = MakeFolderDescriptor();
+  if (!descriptor.valid()) return false;
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL dacl = nullptr;
-  bool set = false;
-  if (GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present) {
-    std::wstring path = folder;
-    set = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+  if (!GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) || !present) {
+    return false;
   }
-  LocalFree(descriptor);
-  return set;
+  std::wstring path = folder;
+  return SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                               nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
 }
 
 }  // namespace vx::service
