@@ -1,5 +1,6 @@
-// Decoding one trap and formatting its varbind block, compared with net-snmp's own parse of the
-// message and printing of each binding (numeric OIDs, no MIBs loaded) when it is available.
+// Decoding one trap and composing its varbind block as the journal stores it, compared with
+// net-snmp's own parse of the message and printing of each binding (numeric OIDs, no MIBs loaded)
+// when it is available.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "allocation_count.h"
 #include "files/text_files.h"
+#include "journal/journal_entry.h"
 #include "mib/mib.h"
 #include "snmp/ber_reader.h"
 #include "snmp/trap_decoder.h"
@@ -115,24 +117,9 @@ void ReportPerTrap(benchmark::State& state, uint64_t allocationsBefore) {
                          benchmark::Counter::kAvgIterations);
 }
 
-// The receiver's path with one list and one text kept across datagrams.
-void DecodeAndFormat(benchmark::State& state, const Octets& datagram) {
-  std::vector<vx::VarbindRecord> records;
-  std::wstring block;
-  const uint64_t before = allocationCount.load();
-  for (auto _ : state) {
-    const bool decoded = vx::DecodeTrap(datagram.data(), datagram.size(), records);
-    block.clear();
-    vx::FormatVarbindBlock(records, decoded, block);
-    benchmark::DoNotOptimize(block.data());
-  }
-  ReportPerTrap(state, before);
-}
-
-// The same with the block composed as the journal stores it (the receiver's way since it
-// composes entries as bytes).
+// The receiver's path with one list and one block kept across datagrams.
 void DecodeAndStore(benchmark::State& state, const Octets& datagram) {
-  std::vector<vx::VarbindRecord> records;
+  vx::VarbindList records;
   std::string block;
   const uint64_t before = allocationCount.load();
   for (auto _ : state) {
@@ -163,34 +150,33 @@ void LoadLibsmiTable() {
 
 // The receiver's path with the full libsmi table loaded: each binding's OID is looked up in a
 // table of some 24600 names.
-void DecodeAndFormatNamed(benchmark::State& state, const Octets& datagram) {
+void DecodeAndStoreNamed(benchmark::State& state, const Octets& datagram) {
   LoadLibsmiTable();
   state.SetLabel(std::to_string(vx::OidMappingCount()) + " OID mappings");
-  DecodeAndFormat(state, datagram);
+  DecodeAndStore(state, datagram);
   vx::SetEventSink([](std::wstring_view) {});
   vx::LoadMibFiles({});
   vx::SetEventSink(nullptr);
 }
 
-// The same with a fresh list and text for every datagram.
-void DecodeAndFormatFresh(benchmark::State& state, const Octets& datagram) {
+// The same with a fresh list and block for every datagram.
+void DecodeAndStoreFresh(benchmark::State& state, const Octets& datagram) {
   const uint64_t before = allocationCount.load();
   for (auto _ : state) {
-    std::vector<vx::VarbindRecord> records;
+    vx::VarbindList records;
     const bool decoded = vx::DecodeTrap(datagram.data(), datagram.size(), records);
-    std::wstring block = vx::FormatVarbindBlock(records, decoded);
+    std::string block;
+    vx::AppendStoredVarbindBlock(records, decoded, block);
     benchmark::DoNotOptimize(block.data());
   }
   ReportPerTrap(state, before);
 }
 
-// The thirty- and the five-binding trap in turn, as a storm of mixed traps comes: a list cut to
-// each datagram's bindings (std::vector) loses the surplus records' storage at every short trap,
-// a VarbindList keeps it. Reported per trap.
-template <typename List>
-void DecodeAndFormatAlternating(benchmark::State& state) {
-  List records;
-  std::wstring block;
+// The thirty- and the five-binding trap in turn, as a storm of mixed traps comes: the list keeps
+// the surplus records' storage across the short trap. Reported per trap.
+void DecodeAndStoreAlternating(benchmark::State& state) {
+  vx::VarbindList records;
+  std::string block;
   const uint64_t before = allocationCount.load();
   bool thirty = true;
   for (auto _ : state) {
@@ -198,7 +184,7 @@ void DecodeAndFormatAlternating(benchmark::State& state) {
     thirty = !thirty;
     const bool decoded = vx::DecodeTrap(datagram.data(), datagram.size(), records);
     block.clear();
-    vx::FormatVarbindBlock(records, decoded, block);
+    vx::AppendStoredVarbindBlock(records, decoded, block);
     benchmark::DoNotOptimize(block.data());
   }
   ReportPerTrap(state, before);
@@ -232,16 +218,13 @@ void ReadAllHeaders(benchmark::State& state, const Octets& datagram) {
   ReportPerTrap(state, before);
 }
 
-BENCHMARK_CAPTURE(DecodeAndFormat, FiveBindingTrap, kFiveBindingTrap);
-BENCHMARK_CAPTURE(DecodeAndFormat, ThirtyBindingTrap, kThirtyBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndStore, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(DecodeAndStore, ThirtyBindingTrap, kThirtyBindingTrap);
-BENCHMARK_CAPTURE(DecodeAndFormatNamed, FiveBindingTrap, kFiveBindingTrap);
-BENCHMARK_CAPTURE(DecodeAndFormatNamed, ThirtyBindingTrap, kThirtyBindingTrap);
-BENCHMARK_CAPTURE(DecodeAndFormatFresh, FiveBindingTrap, kFiveBindingTrap);
-BENCHMARK_CAPTURE(DecodeAndFormatFresh, ThirtyBindingTrap, kThirtyBindingTrap);
-BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, std::vector<vx::VarbindRecord>);
-BENCHMARK_TEMPLATE(DecodeAndFormatAlternating, vx::VarbindList);
+BENCHMARK_CAPTURE(DecodeAndStoreNamed, FiveBindingTrap, kFiveBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndStoreNamed, ThirtyBindingTrap, kThirtyBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndStoreFresh, FiveBindingTrap, kFiveBindingTrap);
+BENCHMARK_CAPTURE(DecodeAndStoreFresh, ThirtyBindingTrap, kThirtyBindingTrap);
+BENCHMARK(DecodeAndStoreAlternating);
 BENCHMARK_CAPTURE(ReadAllHeaders, FiveBindingTrap, kFiveBindingTrap);
 BENCHMARK_CAPTURE(ReadAllHeaders, ThirtyBindingTrap, kThirtyBindingTrap);
 

@@ -61,12 +61,6 @@ std::wstring JournalResumedMessage(uint64_t lost) {
   return message;
 }
 
-// Text as AppendLine stores it: the write rule, and CR LF after a text that does not end in LF.
-void AppendStoredText(std::wstring_view text, std::string& bytes) {
-  AppendFileBytes(text, bytes);
-  if (!text.empty() && text.back() != L'\n') bytes += "\r\r\n";
-}
-
 // An event-log line as stored: timestamp, two spaces, the message, CR LF.
 void AppendEventLineBytes(std::wstring_view timestamp,
                           std::initializer_list<std::wstring_view> message, std::string& bytes) {
@@ -125,12 +119,6 @@ std::wstring FormatTimestamp() {
   return text;
 }
 
-bool AppendLine(const std::wstring& path, std::wstring_view text) {
-  std::string bytes;
-  AppendStoredText(text, bytes);
-  return AppendBytes(path, bytes);
-}
-
 void SetEventLogPath(std::wstring path) { eventLogPath = std::move(path); }
 
 void SetEventSink(EventSink sink) { eventSink.store(sink); }
@@ -143,18 +131,6 @@ void LogEvent(std::wstring_view message) {
   std::string bytes;
   AppendEventLineBytes(FormatTimestamp(), {message}, bytes);
   if (eventLogRun.Starts(AppendBytes(eventLogPath, bytes))) Notify(kEventLogFailed);
-}
-
-void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry) {
-  const FailureRun::Change change = journalRun.Note(AppendLine(journalPath, entry));
-  if (change.endedAfter != 0) {
-    const std::wstring resumed = JournalResumedMessage(change.endedAfter);
-    LogEvent(resumed);
-    Notify(resumed);
-  }
-  if (!change.starts) return;
-  LogEvent(kJournalFailed);
-  Notify(kJournalFailed);
 }
 
 void ClearAppendBatch(AppendBatch& batch) {

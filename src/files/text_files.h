@@ -1,5 +1,7 @@
-// The program's only way to touch SNMP.txt, log.txt and config.xml. Every call is synchronous;
-// each takes FileLock for its own open-transfer-close. An append is whole or not at all.
+// How the running program writes and reads SNMP.txt, log.txt and config.xml (the export, which
+// runs beside a receiver in a process of its own, reads the journal by itself). Every call is
+// synchronous; each takes FileLock for its own open-transfer-close. An append is whole or not
+// at all.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,6 @@ inline constexpr size_t kTimestampLength = 23;
 std::wstring FormatTimestamp();
 // The same text appended to out.
 void AppendTimestamp(std::wstring& out);
-// Appends text, and CR LF after it unless it is empty or already ends in LF; false (and the
-// file as it was) when it cannot be opened or written whole.
-bool AppendLine(const std::wstring& path, std::wstring_view text);
 // Where LogEvent writes: the data folder's log.txt, set once at start-up before any thread.
 void SetEventLogPath(std::wstring path);
 // One event-log line: timestamp, two spaces, message, CR LF, to the event-log path; or only the
@@ -31,10 +30,6 @@ void LogEvent(std::wstring_view message);
 // while no other thread logs.
 using EventSink = void (*)(std::wstring_view message);
 void SetEventSink(EventSink sink);
-// One entry appended to the journal at journalPath. The first failure after a success (or
-// since the start) is reported once, through LogEvent and the failure notice; the success that
-// ends such a run says how many entries the run lost ("Journal writing resumed; ...").
-void AppendJournalEntry(const std::wstring& journalPath, std::wstring_view entry);
 // Opens the file for appending and writes nothing: created when missing, kept as it is
 // otherwise. Says why when it cannot be opened so.
 platform::OpenFailure CreateTextFileIfMissing(const std::wstring& path);
@@ -57,24 +52,25 @@ struct AppendBatch {
   std::vector<char> stored;  // set by AppendBatchTo: non-zero for each text that is in the file
 };
 void ClearAppendBatch(AppendBatch& batch);
-// Ends a text that the caller composed straight into batch.bytes as AppendLine would store it
-// (file_encoding.h's write rule), since the last text's end.
+// Ends a text that the caller composed straight into batch.bytes by file_encoding.h's write
+// rule, since the last text's end.
 void EndAddedText(AppendBatch& batch);
 // Adds one event-log line as LogEvent writes it, stamped with timestamp; the message is its
 // pieces one after the other.
 void AddEventLine(AppendBatch& batch, std::wstring_view timestamp,
                   std::initializer_list<std::wstring_view> message);
-// Appends all texts of the batch with one open-append-close under FileLock. When that fails
-// (and leaves nothing) each text is appended once more on its own, so that each one ends up in
-// the file exactly when an AppendLine of its own would have put it there.
+// Appends all texts of the batch with one open-append-close under FileLock (whole or not at
+// all). When that fails (and leaves nothing) each text is appended once more on its own, so that
+// each one ends up in the file exactly when an append of its own would have put it there.
 void AppendBatchTo(const std::wstring& path, AppendBatch& batch);
 // A batch of event-log lines appended to the event-log path; its failures are told as
 // LogEvent's are (one notice per run).
 void AppendEventLines(AppendBatch& lines);
-// The result of one journal entry of an appended batch, taken in entry order: a failure that
-// starts a run adds the journal's failure line to lines, stamped with timestamp, where the
-// entry's own lines go, and is told through the failure notice; a success that ends a run adds
-// the resumed line there (see AppendJournalEntry).
+// The result of one journal entry of an appended batch, taken in entry order. The first failure
+// after a success (or since the start) adds the journal's failure line to lines, stamped with
+// timestamp, where the entry's own lines go, and is told through the failure notice; the
+// success that ends such a run adds the line that says how many entries the run lost
+// ("Journal writing resumed; ...") there and tells it too.
 void NoteJournalEntryResult(bool stored, AppendBatch& lines, std::wstring_view timestamp);
 
 // Where a program with a console also shows the failures that the event log may be unable to

@@ -10,6 +10,7 @@
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
+#include "platform/clock.h"
 #include "platform/drop_counter.h"
 #include "platform/udp_socket.h"
 #include "server/server.h"
@@ -32,10 +33,6 @@ inline std::atomic<platform::UdpSocket>& TrapSocketOf(platform::AddressFamily fa
 // The program's ports: traps arrive on the first; the second's datagrams are only noted.
 inline constexpr uint16_t kTrapPort = 162;
 inline constexpr uint16_t kAgentPort = 161;
-
-// The ports StartServer binds: kTrapPort and kAgentPort unless a test chose others.
-uint16_t TrapPort();
-uint16_t AgentPort();
 
 // Counts server starts. A receiver thread belongs to one start and ends once the server has
 // been stopped, even when a later start sets `running` again before it noticed.
@@ -82,5 +79,35 @@ void SendForwardedTrap(const uint8_t* data, size_t length, const ForwardEndpoint
 // Forgets what the forwarder has reported, then writes the loop warning once if the current
 // settings forward to this host's own trap port. Called by every server start.
 void CheckForwardingAtStart();
+
+// What a test may change or learn through server_test_seam.h. Only the server's test build
+// (VEXTRAL_TEST_SEAMS, with server_test_seam.cpp) has it; the program's own build has the
+// program's values here instead, so that nothing of the seam is compiled into it.
+#ifdef VEXTRAL_TEST_SEAMS
+// The ports StartServer binds: kTrapPort and kAgentPort unless a test chose others.
+uint16_t TrapPort();
+uint16_t AgentPort();
+// The receive queue a test asks for on the trap port; 0 when none does.
+size_t TestReceiveBuffer();
+// What a test says of this host's IPv6: 1 or 0, -1 when it says nothing.
+int TestIpv6Available();
+// How long the stop lets the trap receiver handle what is queued.
+unsigned StopDrainLimitMs();
+// The clock of the drop readings.
+uint64_t DropClockNow();
+// Waits while a test holds the trap receiver at this count of datagrams begun.
+void HoldIfAskedForTest(size_t begun, unsigned run, platform::AddressFamily family);
+// Counts a batch of datagrams handled to the end.
+void NoteHandledBatch(size_t count);
+#else
+inline uint16_t TrapPort() { return kTrapPort; }
+inline uint16_t AgentPort() { return kAgentPort; }
+inline size_t TestReceiveBuffer() { return 0; }
+inline int TestIpv6Available() { return -1; }
+inline unsigned StopDrainLimitMs() { return kStopDrainMs; }
+inline uint64_t DropClockNow() { return platform::TickCount64(); }
+inline void HoldIfAskedForTest(size_t, unsigned, platform::AddressFamily) {}
+inline void NoteHandledBatch(size_t) {}
+#endif
 
 }  // namespace vx

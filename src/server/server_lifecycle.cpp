@@ -7,7 +7,6 @@
 #include "server/port_holder_report.h"
 #include "server/server.h"
 #include "server/server_internal.h"
-#include "server/server_test_seam.h"
 
 namespace vx {
 namespace {
@@ -53,9 +52,6 @@ bool OpenUdpSocket(std::atomic<UdpSocket>& socket, uint16_t port,
 // wait in the queue, not be dropped.
 constexpr size_t kTrapReceiveBuffer = size_t{32} << 20;
 
-// What a test asks for instead; 0 when none does.
-std::atomic<size_t> testReceiveBuffer{0};
-
 // Says once per run of the program that the system granted less than was asked for, and what
 // that means.
 void ReportSmallReceiveBuffer(size_t granted, size_t asked) {
@@ -73,12 +69,12 @@ std::atomic<platform::BindFault> trapBindFault{platform::BindFault::kNone};
 void PrepareTrapSocket(UdpSocket socket, AddressFamily family) {
   // A trap forwarded to a multicast group must not come back in (see the forwarding socket).
   platform::DisableMulticastLoopback(socket, family);
-  const size_t asked =
-      testReceiveBuffer.load() != 0 ? testReceiveBuffer.load() : kTrapReceiveBuffer;
+  const size_t tested = TestReceiveBuffer();
+  const size_t asked = tested != 0 ? tested : kTrapReceiveBuffer;
   ReportSmallReceiveBuffer(platform::RequestReceiveBuffer(socket, asked), asked);
 }
 
-// The one place where the trap socket is opened.
+// The one place where the IPv4 trap socket is opened (the IPv6 one: OpenIpv6Sockets).
 bool OpenTrapSocket() {
   platform::BindFault fault = platform::BindFault::kOther;
   const bool opened = OpenUdpSocket(trapSocket, TrapPort(), &fault);
@@ -88,11 +84,8 @@ bool OpenTrapSocket() {
   return true;
 }
 
-// What a test says of this host's IPv6, where it says anything.
-std::atomic<int> testIpv6Available{-1};
-
 bool HostHasIpv6() {
-  const int told = testIpv6Available.load();
+  const int told = TestIpv6Available();
   return told >= 0 ? told != 0 : platform::Ipv6Available();
 }
 
@@ -141,10 +134,6 @@ void ReportServerState(const wchar_t* caption) {
 }
 
 }  // namespace
-
-void SetTrapReceiveBufferForTest(size_t bytes) { testReceiveBuffer.store(bytes); }
-
-void SetIpv6AvailableForTest(int available) { testIpv6Available.store(available); }
 
 platform::BindFault TrapBindFault() { return trapBindFault.load(); }
 

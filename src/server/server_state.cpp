@@ -3,7 +3,6 @@
 
 #include "server/server.h"
 #include "server/server_internal.h"
-#include "server/server_test_seam.h"
 
 namespace vx {
 
@@ -23,9 +22,6 @@ namespace {
 std::mutex LastTrapLock;
 std::wstring lastTrapSource;
 
-std::atomic<uint16_t> trapPort{kTrapPort};
-std::atomic<uint16_t> agentPort{kAgentPort};
-
 }  // namespace
 
 std::wstring CopyLastTrapSource() {
@@ -40,13 +36,5 @@ void SetLastTrapSource(std::wstring_view source) {
 }
 
 bool AgentSocketValid() { return agentSocket.load() != platform::kInvalidSocket; }
-
-uint16_t TrapPort() { return trapPort.load(); }
-uint16_t AgentPort() { return agentPort.load(); }
-
-void SetServerPortsForTest(uint16_t trap, uint16_t agent) {
-  trapPort.store(trap);
-  agentPort.store(agent);
-}
 
 }  // namespace vx

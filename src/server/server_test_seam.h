@@ -1,4 +1,5 @@
-// For tests only: the program itself always uses UDP 162 and 161 and is never held.
+// For tests only, in the server's test build (VEXTRAL_TEST_SEAMS): the program itself always
+// uses UDP 162 and 161 and is never held.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -21,12 +21,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "common/decimal.h"
-#include "files/file_encoding.h"
 #include "files/text_files.h"
+#include "journal/journal_entry.h"
 #include "platform/clock.h"
 #include "platform/drop_counter.h"
 #include "server/drop_watch.h"
@@ -34,7 +33,6 @@
 #include "server/receive_loop.h"
 #include "server/server.h"
 #include "server/server_internal.h"
-#include "server/server_test_seam.h"
 #include "snmp/trap_decoder.h"
 
 namespace vx {
@@ -42,30 +40,12 @@ namespace {
 
 std::wstring journalPath;
 
-std::atomic<uint64_t> handledTraps{0};
-std::atomic<uint64_t> handledBatches{0};
-
 // Every UDP payload over IPv4 fits.
 constexpr size_t kTrapBufferSize = 65535;
-
-// How long the stop lets the receiver handle what is queued; a test may shorten it.
-std::atomic<unsigned> stopDrainMs{kStopDrainMs};
-
-// Where a test holds the receiver (a count of datagrams begun in the run), if anywhere.
-std::atomic<size_t> holdAt{kNoTrapReceiverHold};
-std::atomic<size_t> heldAt{kNoTrapReceiverHold};
 
 // What the system said it dropped, over every run of this process; whether it said at all.
 std::atomic<uint64_t> droppedTraps{0};
 std::atomic<bool> dropCountKnown{false};
-
-// The clock of the drop readings; null for the program's own tick.
-std::atomic<uint64_t (*)()> dropClock{nullptr};
-
-uint64_t DropClockNow() {
-  const auto clock = dropClock.load();
-  return clock != nullptr ? clock() : platform::TickCount64();
-}
 
 // The two texts of one datagram that its entry and its lines share, in TrapScratch::labels:
 // its timestamp, then its sender's address. And whether its line is followed by the
@@ -102,16 +82,6 @@ std::wstring_view SenderOf(const TrapScratch& scratch, size_t i) {
       .substr(scratch.labelSpans[i].start + kTimestampLength, scratch.labelSpans[i].senderLength);
 }
 
-// Waits while a test holds the receiver at this point (see HoldTrapReceiverForTest). It yields
-// rather than sleeps, so that a benchmark that lets it go does not time a sleep.
-// Only the IPv4 receiver is held: the tests' traps come over IPv4.
-void HoldIfAskedForTest(size_t begun, unsigned run, platform::AddressFamily family) {
-  if (family != platform::AddressFamily::kIpv4 || holdAt.load() != begun) return;
-  heldAt.store(begun);
-  while (holdAt.load() == begun && KeepRunning(run)) std::this_thread::yield();
-  heldAt.store(kNoTrapReceiverHold);
-}
-
 // Composes the journal entries of the batch in arrival order and returns how many datagrams
 // were begun: all of them. A stop that begins meanwhile does not end the batch: its datagrams
 // have left the socket's queue and would be lost without a trace.
@@ -128,15 +98,9 @@ size_t ComposeEntries(const platform::DatagramBatch& batch, unsigned run, size_t
     label.senderLength = scratch.labels.size() - label.start - kTimestampLength;
     scratch.labelSpans.push_back(label);
 
-    // Composed straight into the batch's bytes, as AppendLine would store the entry's text.
-    std::string& entry = scratch.journal.bytes;
-    AppendFileBytes(TimestampOf(scratch, i), entry);
-    entry.append("       FROM: ");
-    AppendFileBytes(SenderOf(scratch, i), entry);
-    entry.append("\r\r\n");
     const bool decoded = DecodeTrap(datagram.data, datagram.length, scratch.records);
-    AppendStoredVarbindBlock(scratch.records, decoded, entry);
-    entry.append("\r\r\n");
+    AppendStoredEntry(TimestampOf(scratch, i), SenderOf(scratch, i), scratch.records, decoded,
+                      scratch.journal.bytes);
     EndAddedText(scratch.journal);
     // Decided here, in arrival order, as one datagram at a time would decide it.
     scratch.labelSpans.back().explainInform =
@@ -220,8 +184,7 @@ void HandleBatch(const platform::DatagramBatch& batch, unsigned run, size_t& beg
                       TimestampOf(scratch, i));
   }
   if (!scratch.sendLog.ends.empty()) AppendEventLines(scratch.sendLog);
-  handledTraps.fetch_add(count, std::memory_order_release);
-  handledBatches.fetch_add(1, std::memory_order_release);
+  NoteHandledBatch(count);
 }
 
 // Whether the stop's socket is still this run's: a receiver that outlived its stop must not
@@ -232,14 +195,14 @@ platform::UdpSocket SocketOfRun(unsigned run, platform::AddressFamily family) {
 }
 
 // The stop woke the receiver with the socket still open: it handles what is queued already,
-// without waiting for more, for at most stopDrainMs, then takes out and counts, unhandled, what
-// is still there (for at most kStopCountMs, as a storm may go on), which is the number it
+// without waiting for more, for at most StopDrainLimitMs, then takes out and counts, unhandled,
+// what is still there (for at most kStopCountMs, as a storm may go on), which is the number it
 // returns. Counting what it takes out is exact on every system: FIONREAD and the queue's byte
 // count tell bytes, not datagrams.
 uint64_t DrainAtStop(platform::DatagramBatch& batch, unsigned run, size_t& begun,
                      TrapScratch& scratch) {
   const uint64_t start = platform::TickCount64();
-  while (platform::TickCount64() - start < stopDrainMs.load()) {
+  while (platform::TickCount64() - start < StopDrainLimitMs()) {
     platform::TakeQueuedDatagramBatch(SocketOfRun(run, scratch.family), batch);
     if (batch.datagrams.empty()) return 0;
     HandleBatch(batch, run, begun, scratch);
@@ -257,22 +220,10 @@ uint64_t DrainAtStop(platform::DatagramBatch& batch, unsigned run, size_t& begun
 
 void SetJournalPath(std::wstring path) { journalPath = std::move(path); }
 
-uint64_t HandledTrapCountForTest() { return handledTraps.load(std::memory_order_acquire); }
-
-uint64_t HandledTrapBatchCountForTest() { return handledBatches.load(std::memory_order_acquire); }
-
-void HoldTrapReceiverForTest(size_t datagramsBegun) { holdAt.store(datagramsBegun); }
-
-size_t TrapReceiverHeldAtForTest() { return heldAt.load(); }
-
 std::optional<uint64_t> DroppedTrapsWhileRunning() {
   if (!dropCountKnown.load()) return std::nullopt;
   return droppedTraps.load();
 }
-
-void SetDropClockForTest(uint64_t (*now)()) { dropClock.store(now); }
-
-void SetStopDrainLimitForTest(unsigned milliseconds) { stopDrainMs.store(milliseconds); }
 
 void TrapReceiver(unsigned run, platform::DropReading dropsAtStart,
                   platform::AddressFamily family) {

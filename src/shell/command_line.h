@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/journal_export.h"
+
 namespace vx {
 
 enum class ProgramMode {
@@ -25,8 +27,6 @@ struct CommandLineRules {
   std::string_view programName = "vextral";  // the complaints' prefix
   bool serviceOptions = false;               // the service modes are known
 };
-
-enum class ExportFormat { csv, jsonl };
 
 struct CommandLine {
   ProgramMode mode = ProgramMode::receive;

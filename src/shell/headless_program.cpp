@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "config/forwarding_settings.h"
+#include "export/journal_export.h"
 #include "files/text_files.h"
 #include "platform/file_system.h"
 #include "platform/port_holder.h"
@@ -14,7 +15,6 @@
 #include "server/port_holder_report.h"
 #include "server/server.h"
 #include "shell/app_paths.h"
-#include "shell/journal_export.h"
 #include "shell/mib_folder_check.h"
 #include "shell/startup_steps.h"
 
@@ -203,6 +203,7 @@ int Export(const HeadlessEntry& entry, const CommandLine& line, const std::wstri
       line.operand ? platform::PathFromArgument(*line.operand) : paths.journalPath;
   request.mibFolder = line.mibsDir ? platform::PathFromArgument(*line.mibsDir) : paths.mibDir;
   request.mibFolderNamed = line.mibsDir.has_value();
+  request.loadMibFolder = LoadMibFolderAside;
   const int status = ExportJournal(request, WriteOut, PrintError);
   return OutputFailed(entry, "the export") ? 1 : status;
 }

@@ -67,21 +67,6 @@ uint64_t DecodeInteger(std::span<const uint8_t> octets) {
   return value;
 }
 
-OidSubidentifiers DecodeOid(std::span<const uint8_t> octets) {
-  OidSubidentifiers subidentifiers;
-  ForEachOidArc(octets, [&](uint64_t arc) { subidentifiers.push_back(arc); });
-  return subidentifiers;
-}
-
-std::wstring FormatOid(const OidSubidentifiers& subidentifiers) {
-  std::wstring text;
-  for (size_t i = 0; i < subidentifiers.size(); ++i) {
-    if (i != 0) text.push_back(L'.');
-    AppendUnsignedDecimal(subidentifiers[i], text);
-  }
-  return text;
-}
-
 namespace {
 
 template <typename OnArc>

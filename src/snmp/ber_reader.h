@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace vx {
 
@@ -32,18 +31,10 @@ inline std::span<const uint8_t> ValueOctets(const uint8_t* buffer, const BerHead
 // extended from their first octet; no octets give 0.
 uint64_t DecodeInteger(std::span<const uint8_t> octets);
 
-using OidSubidentifiers = std::vector<uint64_t>;
-
-// Base-128 subidentifiers, each reduced to its low 64 bits; the first one gives the first two
-// arcs (below 80: value / 40 and value % 40; from 80 on: 2 and value - 80); an unfinished last
-// one is dropped.
-OidSubidentifiers DecodeOid(std::span<const uint8_t> octets);
-
-// Dotted decimal, nothing before the first arc or after the last; the empty list gives "".
-std::wstring FormatOid(const OidSubidentifiers& subidentifiers);
-
-// The dotted text of an OBJECT IDENTIFIER's content, appended to out: the same as
-// FormatOid(DecodeOid(octets)) without the intermediate list.
+// The dotted text of an OBJECT IDENTIFIER's content, appended to out: base-128 subidentifiers,
+// each reduced to its low 64 bits; the first one gives the first two arcs (below 80: value / 40
+// and value % 40; from 80 on: 2 and value - 80); an unfinished last one is dropped. Nothing
+// before the first arc or after the last; no arcs give "".
 void AppendOidText(std::span<const uint8_t> octets, std::wstring& out);
 
 // The arcs that AppendOidText met, for a lookup by arcs: the first kCapacity of them; count

@@ -4,8 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/decimal.h"
-#include "files/file_encoding.h"
 #include "mib/mib.h"
 #include "snmp/ber_reader.h"
 #include "snmp/ber_tags.h"
@@ -15,7 +13,7 @@ namespace vx {
 
 namespace {
 
-using namespace std::string_view_literals;  // the line's fixed parts, without a length scan
+using namespace std::string_view_literals;
 
 // Message layout (SNMP v1 and v2c):
 //   SEQUENCE { version, community, PDU { ..., SEQUENCE OF VarBind } }
@@ -58,7 +56,7 @@ bool DecodeBinding(const uint8_t* data, const BerHeader& binding, VarbindRecord&
   record.oid.clear();
   OidArcBuffer arcs;
   AppendOidText(ValueOctets(data, *name), record.oid, arcs);
-  // By the arcs already at hand, without reading the text again; both take MibTableLock.
+  // By the arcs already at hand, without reading the text again; both take the tables' lock.
   if (arcs.count <= OidArcBuffer::kCapacity) {
     LookupOidName(std::span<const uint64_t>(arcs.arcs, arcs.count), record.name);
   } else {
@@ -106,69 +104,6 @@ size_t DecodeInto(const uint8_t* data, size_t length, std::vector<VarbindRecord>
   return used;
 }
 
-// The block as text: the fixed parts widened, the records' texts as they are.
-struct TextOut {
-  std::wstring& out;
-
-  void Fixed(std::string_view ascii) {
-    const size_t at = out.size();
-    out.resize(at + ascii.size());
-    for (size_t i = 0; i < ascii.size(); ++i) out[at + i] = static_cast<wchar_t>(ascii[i]);
-  }
-  void Text(std::wstring_view text) { out.append(text); }
-  void LineEnd() { out.append(L"\r\n"sv); }
-  void Number(uint64_t value) { AppendUnsignedDecimal(value, out); }
-};
-
-// The block as stored, composed straight into the bytes: the fixed parts are ASCII without a
-// line feed, so they are their own bytes; each record text takes the write rule on its own,
-// which gives the bytes of the whole text since a fixed part stands between any two of them.
-struct StoredOut {
-  std::string& out;
-
-  void Fixed(std::string_view ascii) { out.append(ascii); }
-  void Text(std::wstring_view text) { AppendFileBytes(text, out); }
-  void LineEnd() { out.append("\r\r\n"sv); }
-  void Number(uint64_t value) {
-    wchar_t digits[kMaxDecimalDigits];
-    const size_t count = WriteDecimal(value, digits);
-    for (size_t i = 0; i < count; ++i) out.push_back(static_cast<char>(digits[i]));
-  }
-};
-
-template <typename Out, typename Storage>
-void FormatBlock(std::span<const VarbindRecord> records, bool decoded, Storage& storage) {
-  Out out{storage};
-  if (!decoded) {
-    out.Fixed("DECODED VARBINDS: (not decoded)"sv);
-    out.LineEnd();
-    return;
-  }
-  // One reservation for the whole block: 32 covers the fixed parts and the number of a line.
-  size_t size = storage.size();
-  for (const VarbindRecord& record : records) {
-    size += 32 + record.oid.size() + record.name.size() + record.type.size() + record.value.size();
-  }
-  storage.reserve(size);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const VarbindRecord& record = records[i];
-    out.Fixed("---> ["sv);
-    out.Number(i + 1);
-    out.Fixed("] "sv);
-    out.Text(record.oid);
-    if (!record.name.empty()) {
-      out.Fixed(" ("sv);
-      out.Text(record.name);
-      out.Fixed(")"sv);
-    }
-    out.Fixed("  "sv);
-    out.Text(record.type);
-    out.Fixed(" = "sv);
-    out.Text(record.value);
-    out.LineEnd();
-  }
-}
-
 }  // namespace
 
 bool IsInformRequest(const uint8_t* data, size_t length) {
@@ -176,38 +111,9 @@ bool IsInformRequest(const uint8_t* data, size_t length) {
   return pdu && pdu->tag == kInformRequestPduTag;
 }
 
-bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records) {
-  records.resize(DecodeInto(data, length, records));  // the surplus is dropped
-  return !records.empty();
-}
-
 bool DecodeTrap(const uint8_t* data, size_t length, VarbindList& list) {
   list.count = DecodeInto(data, length, list.records);
   return list.count != 0;
-}
-
-void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded,
-                        std::wstring& out) {
-  FormatBlock<TextOut>(records, decoded, out);
-}
-
-void FormatVarbindBlock(const VarbindList& list, bool decoded, std::wstring& out) {
-  FormatBlock<TextOut>(std::span(list.records).first(list.count), decoded, out);
-}
-
-std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded) {
-  std::wstring block;
-  FormatBlock<TextOut>(records, decoded, block);
-  return block;
-}
-
-void AppendStoredVarbindBlock(std::span<const VarbindRecord> records, bool decoded,
-                              std::string& out) {
-  FormatBlock<StoredOut>(records, decoded, out);
-}
-
-void AppendStoredVarbindBlock(const VarbindList& list, bool decoded, std::string& out) {
-  FormatBlock<StoredOut>(std::span(list.records).first(list.count), decoded, out);
 }
 
 }  // namespace vx

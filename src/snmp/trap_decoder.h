@@ -1,9 +1,8 @@
-// Turns one received SNMP v1/v2c datagram into its variable bindings and renders them as the
-// varbind block of a trap journal entry.
+// Turns one received SNMP v1/v2c datagram into its variable bindings (the journal composes the
+// entry from them).
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,6 @@ struct VarbindRecord {
   std::wstring value;  // value text; empty with "(no value)"
 };
 
-// Replaces records with the bindings of the datagram in data[0, length). True exactly when at
-// least one record results. Never reads outside the datagram. The storage of the records that
-// the list already holds is reused, so a caller that keeps one list saves allocations.
-bool DecodeTrap(const uint8_t* data, size_t length, std::vector<VarbindRecord>& records);
-
 // Whether the datagram is an SNMP message whose PDU is an InformRequest, which its sender
 // repeats until it is acknowledged. Never reads outside the datagram.
 bool IsInformRequest(const uint8_t* data, size_t length);
@@ -34,22 +28,9 @@ struct VarbindList {
   std::vector<VarbindRecord> records;
   size_t count = 0;
 };
-// DecodeTrap into the list; true exactly when count is at least 1.
+// Replaces the list's bindings with those of the datagram in data[0, length); true exactly when
+// count is at least 1. Never reads outside the datagram. The storage of the records that the list
+// already holds is reused.
 bool DecodeTrap(const uint8_t* data, size_t length, VarbindList& list);
-
-// The varbind block: one "---> [N] ..." line per record when decoded, else the single line
-// "DECODED VARBINDS: (not decoded)"; each line ends in CR LF.
-std::wstring FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded);
-
-// The same block appended to out.
-void FormatVarbindBlock(const std::vector<VarbindRecord>& records, bool decoded, std::wstring& out);
-// The block of the list's first `count` records appended to out.
-void FormatVarbindBlock(const VarbindList& list, bool decoded, std::wstring& out);
-
-// The block as the journal stores it, appended to out: the same bytes as the file's write rule
-// gives for FormatVarbindBlock's text, without that text in between.
-void AppendStoredVarbindBlock(std::span<const VarbindRecord> records, bool decoded,
-                              std::string& out);
-void AppendStoredVarbindBlock(const VarbindList& list, bool decoded, std::string& out);
 
 }  // namespace vx

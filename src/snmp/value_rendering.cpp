@@ -134,22 +134,4 @@ void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring&
   }
 }
 
-RenderedValue RenderValue(uint8_t tag, std::span<const uint8_t> octets) {
-  RenderedValue rendered;
-  RenderValueInto(tag, octets, rendered.type, rendered.value);
-  return rendered;
-}
-
-std::wstring RenderOctetString(std::span<const uint8_t> octets) {
-  std::wstring text;
-  AppendOctetString(octets, text);
-  return text;
-}
-
-std::wstring RenderIpAddress(std::span<const uint8_t> octets) {
-  std::wstring text;
-  AppendIpAddress(octets, text);
-  return text;
-}
-
 }  // namespace vx

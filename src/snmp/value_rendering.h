@@ -6,23 +6,12 @@
 
 namespace vx {
 
-struct RenderedValue {
-  std::wstring type;
-  std::wstring value;
-};
-
-// Chooses by the tag alone. Unnamed tags give "TAG 0x%02X" and the octet-string form.
-RenderedValue RenderValue(uint8_t tag, std::span<const uint8_t> octets);
-
-// The same, assigned into the caller's strings so that their storage is reused.
+// The type label and the value text, chosen by the tag alone, assigned into the caller's strings
+// so that their storage is reused. Unnamed tags give "TAG 0x%02X" and the octet-string form:
+// printable ASCII (0x20 to 0x7E, at least one octet) between double quotation marks; else "0x"
+// and up to 24 octets in upper-case hex, then "..." when there were more. An IpAddress of four
+// octets is a dotted quad, of any other count the octet-string form.
 void RenderValueInto(uint8_t tag, std::span<const uint8_t> octets, std::wstring& type,
                      std::wstring& value);
-
-// Printable ASCII (0x20 to 0x7E, at least one octet) between double quotation marks; else "0x"
-// and up to 24 octets in upper-case hex, then "..." when there were more.
-std::wstring RenderOctetString(std::span<const uint8_t> octets);
-
-// Four octets as a dotted quad; any other count as RenderOctetString.
-std::wstring RenderIpAddress(std::span<const uint8_t> octets);
 
 }  // namespace vx

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/file_encoding.h"
-#include "server/journal_reader.h"
+#include "journal/journal_reader.h"
 
 namespace {
 

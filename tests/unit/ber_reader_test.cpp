@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "snmp_test_data.h"
 
@@ -124,18 +125,17 @@ struct OidCase {
   const wchar_t* text;
 };
 
-class DecodeOidTest : public ::testing::TestWithParam<OidCase> {};
+class OidTextTest : public ::testing::TestWithParam<OidCase> {};
 
-TEST_P(DecodeOidTest, FormatsDottedDecimal) {
+TEST_P(OidTextTest, FormatsDottedDecimal) {
   const Octets octets = FromHex(GetParam().hex);
-  EXPECT_EQ(FormatOid(DecodeOid(octets)), GetParam().text);
   std::wstring appended = L"x";
   AppendOidText(octets, appended);
   EXPECT_EQ(appended, L"x" + std::wstring(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Oids, DecodeOidTest,
+    Oids, OidTextTest,
     ::testing::Values(OidCase{"Empty", "", L""}, OidCase{"FirstOctetOnly", "2B", L"1.3"},
                       OidCase{"UnfinishedLastDropped", "2B 86", L"1.3"},
                       OidCase{"SysUpTimeInstance", "2B 06 01 02 01 01 03 00", L"1.3.6.1.2.1.1.3.0"},
@@ -153,18 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
                       OidCase{"OnlyContinuationOctets", "2B FF FF FF", L"1.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DecodeOid, GivesTheArcs) {
+TEST(OidText, GivesTheArcs) {
   const Octets octets = FromHex("2B 06 01 04 01 82 37");
-  EXPECT_EQ(DecodeOid(octets), (OidSubidentifiers{1, 3, 6, 1, 4, 1, 311}));
-  EXPECT_TRUE(DecodeOid({}).empty());
+  std::wstring text;
+  OidArcBuffer arcs;
+  AppendOidText(octets, text, arcs);
+  EXPECT_EQ(std::vector<uint64_t>(arcs.arcs, arcs.arcs + arcs.count),
+            (std::vector<uint64_t>{1, 3, 6, 1, 4, 1, 311}));
+  OidArcBuffer none;
+  AppendOidText({}, text, none);
+  EXPECT_EQ(none.count, 0u);
 }
 
-TEST(DecodeOid, HugeIdentifierOfManyArcs) {
+TEST(OidText, HugeIdentifierOfManyArcs) {
   Octets octets{0x2B};
   for (int i = 0; i < 20000; ++i) octets.insert(octets.end(), {0x81, 0x00});
-  const OidSubidentifiers arcs = DecodeOid(octets);
-  ASSERT_EQ(arcs.size(), 20002u);
-  EXPECT_EQ(arcs.back(), 128u);
+  std::wstring text;
+  OidArcBuffer arcs;
+  AppendOidText(octets, text, arcs);
+  ASSERT_EQ(arcs.count, 20002u);
+  EXPECT_EQ(arcs.arcs[OidArcBuffer::kCapacity - 1], 128u);
+  EXPECT_TRUE(text.ends_with(L".128"));
 }
 
 }  // namespace

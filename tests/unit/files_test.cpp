@@ -30,34 +30,34 @@ using test::WriteBytes;
 struct WriteCase {
   const char* name;
   std::wstring text;
-  std::string bytes;  // what AppendLine stores
+  std::string bytes;  // what an append stores
 };
 
-class AppendLineBytes : public DataFolderTest, public ::testing::WithParamInterface<WriteCase> {};
+class StoredTextBytes : public DataFolderTest, public ::testing::WithParamInterface<WriteCase> {};
 
-TEST_P(AppendLineBytes, StoresExactBytes) {
+TEST_P(StoredTextBytes, StoresExactBytes) {
   const std::wstring path = AppPaths.dataDir + L"/out.txt";
-  AppendLine(path, GetParam().text);
+  test::AppendStoredText(path, GetParam().text);
   EXPECT_EQ(ReadBytes(Path(path)), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WriteRules, AppendLineBytes,
-    ::testing::Values(WriteCase{"NoLineEndGetsOne", L"abc", "abc\r\r\n"},
-                      WriteCase{"CrLfEndAddsNothing", L"abc\r\n", "abc\r\r\n"},
+    WriteRules, StoredTextBytes,
+    ::testing::Values(WriteCase{"NoLineEndAddsNone", L"abc", "abc"},
+                      WriteCase{"CrLfBecomesCrCrLf", L"abc\r\n", "abc\r\r\n"},
                       WriteCase{"BareLfBecomesCrLf", L"a\nb\n", "a\r\nb\r\n"},
                       WriteCase{"EmptyWritesNothing", L"", ""},
-                      WriteCase{"Latin1OneByte", L"caf\u00e9", std::string("caf\xE9\r\r\n", 7)},
+                      WriteCase{"Latin1OneByte", L"caf\u00e9", std::string("caf\xE9", 4)},
                       WriteCase{"ControlAndNulBytesKept", std::wstring(L"a\0\x1A\x7F\xFF", 5),
-                                std::string("a\0\x1A\x7F\xFF\r\r\n", 8)},
-                      WriteCase{"AboveFFBecomesQuestionMark", L"x\u20ACy", "x?y\r\r\n"},
+                                std::string("a\0\x1A\x7F\xFF", 5)},
+                      WriteCase{"AboveFFBecomesQuestionMark", L"x\u20ACy", "x?y"},
                       WriteCase{"CharacterOutsideBmpIsOneMark", L"a\U0001F600b\r\n", "a?b\r\r\n"},
-                      WriteCase{"WideCharAtLineEndKeepsLineEnd", L"ok\u4E2D", "ok?\r\r\n"}),
+                      WriteCase{"WideCharAtLineEndKeepsLineEnd", L"ok\u4E2D\r\n", "ok?\r\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFolderTest, EmptyAppendStillCreatesTheFile) {
   const std::wstring path = AppPaths.dataDir + L"/new.txt";
-  AppendLine(path, L"");
+  test::AppendStoredText(path, L"");
   EXPECT_TRUE(std::filesystem::exists(Path(path)));
   EXPECT_EQ(ReadBytes(Path(path)), "");
 }
@@ -181,7 +181,7 @@ TEST_F(DataFolderTest, ClearFileEmptiesOrCreates) {
 
 TEST_F(DataFolderTest, UnopenableFileIsSilent) {
   const std::wstring path = AppPaths.dataDir + L"/no/such/folder/x.txt";
-  AppendLine(path, L"lost");
+  test::AppendStoredText(path, L"lost");
   ClearFile(path);
   EXPECT_EQ(ReadTextFile(path), L"");
   EXPECT_FALSE(ReplaceTextFile(path, L"x"));
@@ -223,7 +223,8 @@ TEST_F(DataFolderTest, ConcurrentAppendsStayWhole) {
     writers.emplace_back([t, &path] {
       for (int i = 0; i < kEntries; ++i) {
         const std::wstring tag = std::to_wstring(t) + L":" + std::to_wstring(i);
-        AppendLine(path, L"begin " + tag + L"\r\n  line " + tag + L"\r\nend " + tag + L"\r\n\r\n");
+        test::AppendStoredText(
+            path, L"begin " + tag + L"\r\n  line " + tag + L"\r\nend " + tag + L"\r\n\r\n");
       }
     });
   }
@@ -270,7 +271,7 @@ class FailureRuns : public DataFolderTest {
     notices.clear();
     SetFailureNotice(RecordNotice);
     // A success first: a run left over from an earlier test ends here.
-    AppendJournalEntry(AppPaths.journalPath, L"");
+    test::StoreJournalEntry(L"");
     LogEvent(L"start");
   }
   void TearDown() override {
@@ -290,20 +291,20 @@ std::wstring Wide(const std::string& ascii) { return {ascii.begin(), ascii.end()
 const char kJournalFailed[] = "Journal write failed: SNMP.txt could not be written.";
 
 TEST_F(FailureRuns, JournalFailuresAreReportedOncePerRun) {
-  AppendJournalEntry(AppPaths.journalPath, L"first\r\n\r\n");
+  test::StoreJournalEntry(L"first\r\n\r\n");
   Block(AppPaths.journalPath);
-  for (int i = 0; i < 3; ++i) AppendJournalEntry(AppPaths.journalPath, L"lost\r\n\r\n");
+  for (int i = 0; i < 3; ++i) test::StoreJournalEntry(L"lost\r\n\r\n");
   EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 1u);
   Unblock(AppPaths.journalPath);
-  AppendJournalEntry(AppPaths.journalPath, L"after\r\n\r\n");  // the run ends
+  test::StoreJournalEntry(L"after\r\n\r\n");  // the run ends
   EXPECT_EQ(ReadBytes(Path(AppPaths.journalPath)), "after\r\r\n\r\r\n");
-  AppendJournalEntry(AppPaths.journalPath, L"after that\r\n\r\n");  // no run to end
+  test::StoreJournalEntry(L"after that\r\n\r\n");  // no run to end
   Block(AppPaths.journalPath);
-  AppendJournalEntry(AppPaths.journalPath, L"lost again\r\n\r\n");
-  AppendJournalEntry(AppPaths.journalPath, L"lost again\r\n\r\n");
+  test::StoreJournalEntry(L"lost again\r\n\r\n");
+  test::StoreJournalEntry(L"lost again\r\n\r\n");
   EXPECT_EQ(LoggedCount(Path(AppPaths.logPath), kJournalFailed), 2u);
   Unblock(AppPaths.journalPath);
-  AppendJournalEntry(AppPaths.journalPath, L"");
+  test::StoreJournalEntry(L"");
   const std::wstring journalFailed(std::begin(kJournalFailed), std::end(kJournalFailed) - 1);
   const std::string resumed3 = "Journal writing resumed; 3 entries could not be written.";
   const std::string resumed2 = "Journal writing resumed; 2 entries could not be written.";
@@ -358,7 +359,7 @@ void ExpectDataFolderWorks(const std::wstring& dataDir) {
   ASSERT_EQ(PrepareDataFolder(dataDir), DataFolderFault::none);
   ASSERT_EQ(InitAppPathsAt(dataDir), DataFolderFault::none);
   LogEvent(L"Server started.");
-  AppendJournalEntry(AppPaths.journalPath, L"entry\r\n\r\n");
+  test::StoreJournalEntry(L"entry\r\n\r\n");
   EXPECT_EQ(ReadTextFile(AppPaths.journalPath), L"entry\r\n\r\n");
   EXPECT_TRUE(ReplaceTextFile(AppPaths.configPath, L"<config/>"));
   EXPECT_EQ(ReadFileTail(AppPaths.configPath, 0), L"<config/>");
@@ -444,7 +445,7 @@ TEST_F(DataFolderTest, DataFolderNamedByBytesThatAreNotUtf8) {
 // whole one ended. A file-size limit stands in for a full disk: the write is cut short there.
 TEST_F(DataFolderTest, ShortAppendIsCutBack) {
   const std::wstring path = AppPaths.journalPath;
-  ASSERT_TRUE(AppendLine(path, L"whole\r\n"));
+  ASSERT_TRUE(test::AppendStoredText(path, L"whole\r\n"));
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct sigaction ignore {
@@ -454,12 +455,12 @@ TEST_F(DataFolderTest, ShortAppendIsCutBack) {
   rlimit small = saved;
   small.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = AppendLine(path, std::wstring(200, L'x'));
+  const bool written = test::AppendStoredText(path, std::wstring(200, L'x'));
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadBytes(Path(path)), "whole\r\r\n");
-  EXPECT_TRUE(AppendLine(path, L"next\r\n"));
+  EXPECT_TRUE(test::AppendStoredText(path, L"next\r\n"));
   EXPECT_EQ(ReadBytes(Path(path)), "whole\r\r\nnext\r\r\n");
 }
 
@@ -470,12 +471,12 @@ TEST_F(DataFolderTest, FifoIsAFileThatCannotBeOpened) {
   ASSERT_EQ(mkfifo(platform::PathBytes(path).c_str(), 0600), 0);
   EXPECT_EQ(ReadTextFile(path), L"");
   EXPECT_EQ(ReadFileTail(path, 0), L"");
-  EXPECT_FALSE(AppendLine(path, L"x"));
+  EXPECT_FALSE(test::AppendStoredText(path, L"x"));
   EXPECT_FALSE(ReplaceTextFile(path, L"x"));
   ClearFile(path);
   const int reader = ::open(platform::PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_FALSE(AppendLine(path, L"x"));  // would stall in write() once the pipe is full
+  EXPECT_FALSE(test::AppendStoredText(path, L"x"));  // would stall in write() once the pipe is full
   EXPECT_FALSE(ReplaceTextFile(path, L"x"));
   char byte = 0;
   EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing was written into it

@@ -1,4 +1,4 @@
-#include "shell/journal_export.h"
+#include "export/journal_export.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "mib/mib.h"
 #include "mib_text_loads.h"
 #include "platform/text_codec.h"
+#include "shell/mib_folder_check.h"
 #include "test_support.h"
 
 namespace vx {
@@ -43,6 +44,7 @@ class JournalExportTest : public test::DataFolderTest {
     request.journalPath = path.wstring();
     request.mibFolder = test::TestDataPath("mibs").wstring();
     request.mibFolderNamed = true;
+    request.loadMibFolder = LoadMibFolderAside;
     return ExportJournal(request, Collect, Notice);
   }
 };

@@ -1,14 +1,16 @@
-#include "server/journal_reader.h"
+#include "journal/journal_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/file_encoding.h"
+#include "journal/journal_entry.h"
 #include "snmp/trap_decoder.h"
 #include "test_support.h"
 
@@ -256,18 +258,19 @@ TEST(JournalBound, ALineOrAnEntryTooLongIsToldAndLeftOut) {
   }
 }
 
-// Every value type of the real captured traps, formatted as the receiver formats it and stored
-// as the file subsystem stores it, reads back field for field.
+// Every value type of the real captured traps, stored as the receiver stores its entry, reads
+// back field for field.
 TEST(JournalRoundTrip, EveryBindingOfTheRealTrapsReadsBack) {
   for (const auto& [label, datagram] : test::LoadRealDatagrams()) {
     SCOPED_TRACE(label);
-    std::vector<VarbindRecord> records;
-    const bool decoded = DecodeTrap(datagram.data(), datagram.size(), records);
-    const std::wstring entry = L"2026-03-05 07:08:09.045       FROM: 127.0.0.1\r\n" +
-                               FormatVarbindBlock(records, decoded) + L"\r\n";
+    VarbindList list;
+    const bool decoded = DecodeTrap(datagram.data(), datagram.size(), list);
+    std::string entry;
+    AppendStoredEntry(L"2026-03-05 07:08:09.045", L"127.0.0.1", list, decoded, entry);
+    const std::span<const VarbindRecord> records = std::span(list.records).first(list.count);
     std::vector<StoredEntry> read;
     ReadJournal(
-        EncodeFileText(entry), [&](const StoredEntry& stored) { read.push_back(stored); },
+        entry, [&](const StoredEntry& stored) { read.push_back(stored); },
         [](size_t line, JournalFault) { ADD_FAILURE() << "fault at line " << line; });
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].decoded, decoded);

@@ -177,7 +177,7 @@ class BatchTest : public test::ServerTest {
     if (asBurst) HoldTrapReceiverForTest(0);
     StartAndWait();
     ClearFile(AppPaths.journalPath);
-    AppendJournalEntry(AppPaths.journalPath, L"");  // its line, if it ends a run, goes too
+    test::StoreJournalEntry(L"");  // its line, if it ends a run, goes too
     ClearFile(AppPaths.logPath);
     switch (burst.forwarding) {
       case Forwarding::kOff:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "journal/journal_entry.h"
 #include "platform/sockets_library.h"
 #include "platform/udp_socket.h"
 #include "server_test_support.h"
@@ -27,15 +28,16 @@ using test::UdpCollector;
 
 // The varbind lines that the journal must hold for a datagram, as stored.
 std::vector<std::string> ExpectedBlock(const std::vector<uint8_t>& datagram) {
-  std::vector<VarbindRecord> records;
+  VarbindList records;
   const bool decoded = DecodeTrap(datagram.data(), datagram.size(), records);
-  const std::string block = test::StoredBytes(FormatVarbindBlock(records, decoded));
+  std::string block;
+  AppendStoredVarbindBlock(records, decoded, block);
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t end; (end = block.find("\r\n", start)) != std::string::npos; start = end + 2) {
+  for (size_t end; (end = block.find("\r\r\n", start)) != std::string::npos; start = end + 3) {
     lines.push_back(block.substr(start, end - start));
   }
-  EXPECT_EQ(start, block.size()) << "block does not end in CR LF";
+  EXPECT_EQ(start, block.size()) << "block does not end in CR CR LF";
   return lines;
 }
 

@@ -1,5 +1,5 @@
 // Shared helpers of the unit tests: the one wait for a condition, a fresh data folder per test
-// and the tree's test data, among them the one reader of the captured datagrams.
+// and the tree's test data, among them the tests' reader of the captured datagrams.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_encoding.h"
+#include "files/text_files.h"
 #include "platform/clock.h"
 #include "platform/fs_path.h"
 #include "shell/app_paths.h"
@@ -120,5 +122,23 @@ class DataFolderTest : public ::testing::Test {
   std::filesystem::path Path(const std::wstring& path) const { return platform::FsPath(path); }
   std::filesystem::path dir_;
 };
+
+// Text appended to the file as the trap receiver appends what it composed: its bytes by the
+// write rule, one text of a batch. True when it is in the file.
+inline bool AppendStoredText(const std::wstring& path, std::wstring_view text) {
+  AppendBatch batch;
+  AppendFileBytes(text, batch.bytes);
+  EndAddedText(batch);
+  AppendBatchTo(path, batch);
+  return batch.stored[0] != 0;
+}
+
+// One journal entry stored as the trap receiver stores it, and what its result has to say
+// (a failure run's start or end) in the event log.
+inline void StoreJournalEntry(std::wstring_view entry) {
+  AppendBatch lines;
+  NoteJournalEntryResult(AppendStoredText(AppPaths.journalPath, entry), lines, FormatTimestamp());
+  if (!lines.ends.empty()) AppendEventLines(lines);
+}
 
 }  // namespace vx::test

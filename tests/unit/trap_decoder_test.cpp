@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "files/file_encoding.h"
+#include "journal/journal_entry.h"
 #include "mib/mib.h"
 #include "mib_text_loads.h"
 #include "snmp/ber_reader.h"
@@ -30,12 +31,19 @@ std::wstring Lines(std::initializer_list<std::wstring> lines) {
 
 const std::wstring kNotDecoded = L"DECODED VARBINDS: (not decoded)\r\n";
 
+// The block as the journal stores it, read back as text (each line ending in CR LF).
+std::wstring BlockText(const VarbindList& list, bool decoded) {
+  std::string stored;
+  AppendStoredVarbindBlock(list, decoded, stored);
+  return DecodeFileText(stored);
+}
+
 std::wstring DecodeAndFormat(const Octets& datagram, bool* decoded = nullptr) {
-  std::vector<VarbindRecord> records;
+  VarbindList records;
   const bool result = DecodeTrap(datagram.data(), datagram.size(), records);
-  EXPECT_EQ(result, !records.empty());
+  EXPECT_EQ(result, records.count != 0);
   if (decoded != nullptr) *decoded = result;
-  return FormatVarbindBlock(records, result);
+  return BlockText(records, result);
 }
 
 // ---- Real datagrams as net-snmp's snmptrap sent them (commands.txt holds what it was told).
@@ -160,12 +168,12 @@ TEST_P(RealDatagramTest, DecodesTheBindingsThatWereSent) {
 // more than there is, so each one is refused, and nothing outside the block is read.
 TEST_P(RealDatagramTest, EveryTruncatedPrefixIsRefused) {
   const Octets& full = Datagram(GetParam().label);
-  std::vector<VarbindRecord> records(1, VarbindRecord{L"stale", L"", L"", L""});
+  VarbindList records{{VarbindRecord{L"stale", L"", L"", L""}}, 1};
   for (size_t n = 0; n < full.size(); ++n) {
     std::unique_ptr<uint8_t[]> block(new uint8_t[n]);
     std::copy(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n), block.get());
     EXPECT_FALSE(DecodeTrap(block.get(), n, records)) << "prefix of " << n;
-    EXPECT_TRUE(records.empty()) << "prefix of " << n;
+    EXPECT_EQ(records.count, 0u) << "prefix of " << n;
   }
 }
 
@@ -185,7 +193,7 @@ TEST(TruncatedBindingList, KeepsTheBindingsBeforeTheCut) {
   for (const char* label : {"v2c-alltypes", "v1-enterpriseSpecific-mixedtypes"}) {
     SCOPED_TRACE(label);
     const Octets& full = datagrams.at(label);
-    std::vector<VarbindRecord> fullRecords;
+    VarbindList fullRecords;
     ASSERT_TRUE(DecodeTrap(full.data(), full.size(), fullRecords));
 
     // The layout of the real message: version and community, the PDU's fields before the
@@ -205,7 +213,7 @@ TEST(TruncatedBindingList, KeepsTheBindingsBeforeTheCut) {
       p = ReadHeader(full.data(), p, list->valueEnd)->valueEnd;
       bindingEnds.push_back(p - list->valueStart);
     }
-    ASSERT_EQ(bindingEnds.size(), fullRecords.size());
+    ASSERT_EQ(bindingEnds.size(), fullRecords.count);
 
     auto slice = [&](size_t from, size_t to) {
       return Octets(full.begin() + static_cast<std::ptrdiff_t>(from),
@@ -226,14 +234,12 @@ TEST(TruncatedBindingList, KeepsTheBindingsBeforeTheCut) {
 
       size_t whole = 0;
       while (whole < bindingEnds.size() && bindingEnds[whole] <= cut) ++whole;
-      const std::vector<VarbindRecord> expected(
-          fullRecords.begin(), fullRecords.begin() + static_cast<std::ptrdiff_t>(whole));
+      const VarbindList expected{fullRecords.records, whole};
 
-      std::vector<VarbindRecord> records;
+      VarbindList records;
       const bool decoded = DecodeTrap(block.get(), rebuilt.size(), records);
       EXPECT_EQ(decoded, whole != 0) << "cut at " << cut;
-      EXPECT_EQ(FormatVarbindBlock(records, decoded), FormatVarbindBlock(expected, whole != 0))
-          << "cut at " << cut;
+      EXPECT_EQ(BlockText(records, decoded), BlockText(expected, whole != 0)) << "cut at " << cut;
     }
   }
 }
@@ -281,10 +287,10 @@ TEST_P(BuiltMessageTest, GivesTheDefinedResult) {
   // A heap block of exactly the datagram's size, so that any read outside it is caught.
   std::unique_ptr<uint8_t[]> block(new uint8_t[datagram.size()]);
   std::copy(datagram.begin(), datagram.end(), block.get());
-  std::vector<VarbindRecord> records;
+  VarbindList records;
   const bool decoded = DecodeTrap(block.get(), datagram.size(), records);
-  EXPECT_EQ(decoded, !records.empty());
-  EXPECT_EQ(FormatVarbindBlock(records, decoded), GetParam().block);
+  EXPECT_EQ(decoded, records.count != 0);
+  EXPECT_EQ(BlockText(records, decoded), GetParam().block);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,13 +408,13 @@ TEST(DecodeTrapLimits, IdentifierOfThousandsOfArcs) {
   Octets name{0x2B};
   for (int i = 0; i < 3000; ++i) name.insert(name.end(), {0x8F, 0xFF, 0xFF, 0xFF, 0x7F});
   const Octets datagram = V2cMessage(Tlv(0x30, Concat({Tlv(0x06, name), FromHex("05 00")})));
-  std::vector<VarbindRecord> records;
-  ASSERT_TRUE(DecodeTrap(datagram.data(), datagram.size(), records));
-  ASSERT_EQ(records.size(), 1u);
+  VarbindList list;
+  ASSERT_TRUE(DecodeTrap(datagram.data(), datagram.size(), list));
+  ASSERT_EQ(list.count, 1u);
   std::wstring expected = L"1.3";
   for (int i = 0; i < 3000; ++i) expected += L".4294967295";
-  EXPECT_EQ(records[0].oid, expected);
-  EXPECT_EQ(records[0].type, L"NULL");
+  EXPECT_EQ(list.records[0].oid, expected);
+  EXPECT_EQ(list.records[0].type, L"NULL");
 }
 
 // ---- Names from the OID name table.
@@ -459,10 +465,10 @@ TEST_F(NamedBindingTest, DecodingWhileTheTableIsReloaded) {
       }
     }
   });
-  std::vector<VarbindRecord> records;
+  VarbindList records;
   for (int i = 0; i < 200; ++i) {
     const bool decoded = DecodeTrap(datagram.data(), datagram.size(), records);
-    const std::wstring block = FormatVarbindBlock(records, decoded);
+    const std::wstring block = BlockText(records, decoded);
     EXPECT_TRUE(block == named || block == unnamed) << "decode " << i;
   }
   reloader.join();
@@ -474,16 +480,16 @@ TEST(DecodeTrapList, HoldsExactlyTheLatestDatagramsRecords) {
   const auto datagrams = test::LoadRealDatagrams();
   const Octets& many = datagrams.at("v2c-alltypes");
   const Octets& two = datagrams.at("v2c-coldStart-minimal");
-  std::vector<VarbindRecord> records;
+  VarbindList records;
   ASSERT_TRUE(DecodeTrap(many.data(), many.size(), records));
-  EXPECT_EQ(records.size(), 14u);
+  EXPECT_EQ(records.count, 14u);
   ASSERT_TRUE(DecodeTrap(two.data(), two.size(), records));
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(FormatVarbindBlock(records, true),
+  ASSERT_EQ(records.count, 2u);
+  EXPECT_EQ(BlockText(records, true),
             Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 0",
                    L"---> [2] 1.3.6.1.6.3.1.1.4.1.0  OID = 1.3.6.1.6.3.1.1.5.1"}));
   EXPECT_FALSE(DecodeTrap(many.data(), 3, records));
-  EXPECT_TRUE(records.empty());
+  EXPECT_EQ(records.count, 0u);
 }
 
 // A list that keeps its surplus records: each datagram's block is the one it gives alone, and
@@ -498,29 +504,40 @@ TEST(DecodeTrapList, KeepsTheSurplusButShowsOnlyTheLatestDatagramsRecords) {
     bool alone = false;
     const std::wstring expected = DecodeAndFormat(datagram, &alone);
     EXPECT_EQ(DecodeTrap(datagram.data(), datagram.size(), list), alone) << label;
-    std::wstring block;
-    FormatVarbindBlock(list, alone, block);
-    EXPECT_EQ(block, expected) << label;
+    EXPECT_EQ(BlockText(list, alone), expected) << label;
     kept = std::max(kept, list.count);
     EXPECT_EQ(list.records.size(), kept) << label;
   }
 }
 
-TEST(FormatVarbindBlock, AppendsToTheCallersText) {
+TEST(AppendStoredVarbindBlock, AppendsToTheCallersBytes) {
   const std::vector<VarbindRecord> records = {
       {L"1.3.6.1.2.1.1.3.0", L"", L"TimeTicks", L"360"},
       {L"1.3.6.1.4.1.99999.1.1", L"exampleCounter", L"Counter32", L"42"},
       {L"", L"", L"(no value)", L""}};
-  std::wstring entry = L"header\r\n";
-  FormatVarbindBlock(records, true, entry);
+  std::string entry = "header\r\r\n";
+  AppendStoredVarbindBlock(VarbindList{records, records.size()}, true, entry);
   EXPECT_EQ(entry,
-            L"header\r\n---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360\r\n"
-            L"---> [2] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42\r\n"
-            L"---> [3]   (no value) = \r\n");
-  std::wstring notDecoded = L"x";
-  FormatVarbindBlock(records, false, notDecoded);
-  EXPECT_EQ(notDecoded, L"x" + kNotDecoded);
-  EXPECT_EQ(FormatVarbindBlock({}, false), kNotDecoded);
+            "header\r\r\n---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 360\r\r\n"
+            "---> [2] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42\r\r\n"
+            "---> [3]   (no value) = \r\r\n");
+  std::string notDecoded = "x";
+  AppendStoredVarbindBlock(VarbindList{records, records.size()}, false, notDecoded);
+  EXPECT_EQ(notDecoded, "x" + EncodeFileText(kNotDecoded));
+  EXPECT_EQ(BlockText(VarbindList{}, false), kNotDecoded);
+}
+
+// The block's text by the layout, written here apart from the journal's own code.
+std::wstring LayoutText(const std::vector<VarbindRecord>& records, bool decoded) {
+  if (!decoded) return kNotDecoded;
+  std::wstring text;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const VarbindRecord& record = records[i];
+    text += L"---> [" + std::to_wstring(i + 1) + L"] " + record.oid;
+    if (!record.name.empty()) text += L" (" + record.name + L")";
+    text += L"  " + record.type + L" = " + record.value + L"\r\n";
+  }
+  return text;
 }
 
 // The block composed as stored bytes is what the write rule makes of the block's text, for texts
@@ -542,18 +559,18 @@ TEST(AppendStoredVarbindBlock, IsTheWriteRuleOfTheBlocksText) {
   for (const auto& records : cases) {
     for (const bool decoded : {true, false}) {
       std::string stored = "x";
-      AppendStoredVarbindBlock(records, decoded, stored);
-      EXPECT_EQ(stored, "x" + EncodeFileText(FormatVarbindBlock(records, decoded)))
+      AppendStoredVarbindBlock(VarbindList{records, records.size()}, decoded, stored);
+      EXPECT_EQ(stored, "x" + EncodeFileText(LayoutText(records, decoded)))
           << records[0].oid.size() << decoded;
     }
   }
   std::string stored;
-  AppendStoredVarbindBlock(cases[1], true, stored);
+  AppendStoredVarbindBlock(VarbindList{cases[1], 1}, true, stored);
   EXPECT_EQ(stored,
             "---> [1] 1.3.6.1.4.1.1 (caf\xE9\xFF\x80)  OCTET STRING = \"a\xA0"
             "b\"\r\r\n");
   stored.clear();
-  AppendStoredVarbindBlock(cases[2], true, stored);
+  AppendStoredVarbindBlock(VarbindList{cases[2], 3}, true, stored);
   EXPECT_EQ(stored,
             "---> [1] 1.3.6.1.4.1.2 (?\?\?)  TAG 0x5F = ?x\r\r\n"
             "---> [2] 1.3.6.1.4.1.3 (name?)  ?type = line\r\nfeed\r\r\n"

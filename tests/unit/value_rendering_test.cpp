@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "snmp/ber_tags.h"
 #include "snmp_test_data.h"
 
 namespace vx {
@@ -24,9 +25,11 @@ class RenderValueTest : public ::testing::TestWithParam<RenderCase> {};
 TEST_P(RenderValueTest, GivesTypeAndValue) {
   const RenderCase& c = GetParam();
   const Octets octets = FromHex(c.hex);
-  const RenderedValue rendered = RenderValue(c.tag, octets);
-  EXPECT_EQ(rendered.type, c.type);
-  EXPECT_EQ(rendered.value, c.value);
+  std::wstring type;
+  std::wstring value;
+  RenderValueInto(c.tag, octets, type, value);
+  EXPECT_EQ(type, c.type);
+  EXPECT_EQ(value, c.value);
 }
 
 std::string Repeat(const char* hexOctet, int count) {
@@ -109,14 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"Tag0A", 0x0A, "", L"TAG 0x0A", L"0x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RenderOctetString, IsTheFormOfUnnamedTagsAndOddAddresses) {
+std::wstring ValueText(uint8_t tag, const Octets& octets) {
+  std::wstring type;
+  std::wstring value;
+  RenderValueInto(tag, octets, type, value);
+  return value;
+}
+
+TEST(OctetStringForm, IsTheFormOfUnnamedTagsAndOddAddresses) {
   const Octets octets = FromHex("0A 00 01");
-  EXPECT_EQ(RenderOctetString(octets), L"0x0A0001");
-  EXPECT_EQ(RenderIpAddress(octets), L"0x0A0001");
-  EXPECT_EQ(RenderOctetString({}), L"0x");
+  EXPECT_EQ(ValueText(kOctetStringTag, octets), L"0x0A0001");
+  EXPECT_EQ(ValueText(kOpaqueTag, octets), L"0x0A0001");
+  EXPECT_EQ(ValueText(kIpAddressTag, octets), L"0x0A0001");
+  EXPECT_EQ(ValueText(kOctetStringTag, {}), L"0x");
   const Octets address = FromHex("CB 00 71 FE");
-  EXPECT_EQ(RenderIpAddress(address), L"203.0.113.254");
-  EXPECT_EQ(RenderOctetString(address), L"0xCB0071FE");
+  EXPECT_EQ(ValueText(kIpAddressTag, address), L"203.0.113.254");
+  EXPECT_EQ(ValueText(kOctetStringTag, address), L"0xCB0071FE");
 }
 
 TEST(RenderValueInto, ReplacesWhatTheStringsHeld) {

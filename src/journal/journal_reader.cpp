@@ -1,9 +1,10 @@
-#include "server/journal_reader.h"
+#include "journal/journal_reader.h"
 
 #include <utility>
 
 #include "files/file_encoding.h"
 #include "files/text_files.h"
+#include "journal/journal_format.h"
 
 namespace vx {
 
@@ -11,11 +12,14 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::wstring_view kFromMark = L"       FROM: "sv;
-constexpr std::wstring_view kNotDecoded = L"DECODED VARBINDS: (not decoded)"sv;
-constexpr std::wstring_view kBindingMark = L"---> ["sv;
-constexpr std::wstring_view kTypeMark = L"  "sv;
-constexpr std::wstring_view kValueMark = L" = "sv;
+// The journal's texts in the form a line read back is compared with.
+constexpr std::wstring_view kFrom = kFromMark.Text();
+constexpr std::wstring_view kBinding = kBindingMark.Text();
+constexpr std::wstring_view kIndexClose = kIndexEnd.Text();
+constexpr std::wstring_view kNameOpen = kNameStart.Text();
+constexpr std::wstring_view kNameClose = kNameEnd.Text();
+constexpr std::wstring_view kType = kTypeMark.Text();
+constexpr std::wstring_view kValue = kValueMark.Text();
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -43,18 +47,18 @@ bool IsTimestamp(std::wstring_view text) {
 bool StartsLikeHeader(std::wstring_view text) {
   if (!FitsTimestampShape(text)) return false;
   if (text.size() <= kTimestampShape.size()) return true;
-  const std::wstring_view mark = text.substr(kTimestampShape.size(), kFromMark.size());
-  return kFromMark.substr(0, mark.size()) == mark;
+  const std::wstring_view mark = text.substr(kTimestampShape.size(), kFrom.size());
+  return kFrom.substr(0, mark.size()) == mark;
 }
 
 bool ReadHeader(std::wstring_view line, StoredEntry& entry) {
-  if (line.size() < kTimestampLength + kFromMark.size()) return false;
+  if (line.size() < kTimestampLength + kFrom.size()) return false;
   const std::wstring_view time = line.substr(0, kTimestampLength);
-  if (!IsTimestamp(time) || line.substr(kTimestampLength, kFromMark.size()) != kFromMark) {
+  if (!IsTimestamp(time) || line.substr(kTimestampLength, kFrom.size()) != kFrom) {
     return false;
   }
   entry.time.assign(time);
-  entry.sender.assign(line.substr(kTimestampLength + kFromMark.size()));
+  entry.sender.assign(line.substr(kTimestampLength + kFrom.size()));
   return true;
 }
 
@@ -68,32 +72,33 @@ std::string_view WithoutLineEnd(std::string_view raw, bool& odd) {
 }  // namespace
 
 bool ReadBindingLine(std::wstring_view line, JournalBinding& binding) {
-  if (line.substr(0, kBindingMark.size()) != kBindingMark) return false;
-  line.remove_prefix(kBindingMark.size());
+  if (line.substr(0, kBinding.size()) != kBinding) return false;
+  line.remove_prefix(kBinding.size());
   size_t digits = 0;
   while (digits < line.size() && IsDigit(line[digits])) ++digits;
   // The receiver numbers from 1, without leading zeros.
-  if (digits == 0 || line[0] == L'0' || line.substr(digits, 2) != L"] "sv) return false;
+  if (digits == 0 || line[0] == L'0' || line.substr(digits, kIndexClose.size()) != kIndexClose)
+    return false;
   binding.index.assign(line.substr(0, digits));
-  line.remove_prefix(digits + 2);
+  line.remove_prefix(digits + kIndexClose.size());
   size_t oidEnd = 0;
   while (oidEnd < line.size() && (IsDigit(line[oidEnd]) || line[oidEnd] == L'.')) ++oidEnd;
   binding.oid.assign(line.substr(0, oidEnd));
   line.remove_prefix(oidEnd);
   binding.name.clear();
-  if (line.substr(0, 2) == L" ("sv) {
-    const size_t close = line.find(L')');
-    if (close == std::wstring_view::npos || close == 2) return false;
-    binding.name.assign(line.substr(2, close - 2));
-    line.remove_prefix(close + 1);
+  if (line.substr(0, kNameOpen.size()) == kNameOpen) {
+    const size_t close = line.find(kNameClose);
+    if (close == std::wstring_view::npos || close == kNameOpen.size()) return false;
+    binding.name.assign(line.substr(kNameOpen.size(), close - kNameOpen.size()));
+    line.remove_prefix(close + kNameClose.size());
   }
-  if (line.substr(0, kTypeMark.size()) != kTypeMark) return false;
-  line.remove_prefix(kTypeMark.size());
+  if (line.substr(0, kType.size()) != kType) return false;
+  line.remove_prefix(kType.size());
   // No type label holds " = "; the value, which may, is all the rest.
-  const size_t equals = line.find(kValueMark);
+  const size_t equals = line.find(kValue);
   if (equals == 0 || equals == std::wstring_view::npos) return false;
   binding.type.assign(line.substr(0, equals));
-  binding.value.assign(line.substr(equals + kValueMark.size()));
+  binding.value.assign(line.substr(equals + kValue.size()));
   return true;
 }
 
@@ -175,7 +180,7 @@ void JournalReader::BodyLine(bool odd, std::string_view raw) {
     return;
   }
   AssignFileBytes(raw, text_);
-  if (text_ == kNotDecoded && body_ == 1) {
+  if (text_ == kNotDecodedLine.Text() && body_ == 1) {
     stored_.decoded = false;
   } else if (stored_.decoded && ReadBindingLine(text_, binding_)) {
     stored_.bindings.push_back(std::move(binding_));

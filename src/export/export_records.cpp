@@ -1,4 +1,4 @@
-#include "shell/export_records.h"
+#include "export/export_records.h"
 
 #include <cstdint>
 

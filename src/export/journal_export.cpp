@@ -1,4 +1,4 @@
-#include "shell/journal_export.h"
+#include "export/journal_export.h"
 
 #include <cstdint>
 #include <new>
@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "export/export_records.h"
+#include "journal/journal_reader.h"
 #include "mib/mib.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
-#include "server/journal_reader.h"
-#include "shell/export_records.h"
-#include "shell/mib_folder_check.h"
 
 namespace vx {
 
@@ -27,12 +26,13 @@ void Discard(std::wstring_view) {}
 // goes nowhere), and the syntaxes of its files, each file's apart until all are read so that
 // the merge follows the files' names, not the folder's listing. False when the folder cannot
 // be listed.
-bool LoadNamesAndSyntaxes(const std::wstring& folder, SyntaxTable& syntaxes) {
+bool LoadNamesAndSyntaxes(MibFolderLoad load, const std::wstring& folder, SyntaxTable& syntaxes) {
+  if (load == nullptr) return false;
   FileSyntaxTables files;
   const auto scanSyntaxes = [&](const std::wstring& path, const std::string* bytes) {
     if (bytes != nullptr) ScanMibSyntax(*bytes, files[path]);
   };
-  const bool listed = LoadMibFolderAside(folder, scanSyntaxes, Discard).has_value();
+  const bool listed = load(folder, scanSyntaxes, Discard).has_value();
   syntaxes = MergeSyntaxTables(std::move(files));
   return listed;
 }
@@ -150,7 +150,8 @@ class Exporter {
 
 int Export(const ExportRequest& request, ExportOutput output, ExportNotice notice) {
   SyntaxTable syntaxes;
-  if (!LoadNamesAndSyntaxes(request.mibFolder, syntaxes) && request.mibFolderNamed) {
+  if (!LoadNamesAndSyntaxes(request.loadMibFolder, request.mibFolder, syntaxes) &&
+      request.mibFolderNamed) {
     notice(platform::WithReason(
         L"vextral: cannot list the MIB folder " + platform::DisplayPath(request.mibFolder),
         request.mibFolder, platform::PathUse::kList));

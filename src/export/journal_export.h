@@ -4,12 +4,22 @@
 // its output, so it runs beside a running receiver. The journal is read in pieces, one entry
 // held at a time, so that memory stays flat whatever its size.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/command_line.h"
+#include "mib/mib.h"
 
 namespace vx {
+
+enum class ExportFormat { csv, jsonl };
+
+// Loads a MIB folder into the name tables beside a running receiver, each file handed to each,
+// the loader's line to show; nothing when the folder cannot be listed. The shell hands its own
+// (LoadMibFolderAside), which the export, below the shell, cannot name.
+using MibFolderLoad = std::optional<UnreadableMibFiles> (*)(const std::wstring& folder,
+                                                            const MibFileRead& each,
+                                                            void (*show)(std::wstring_view line));
 
 struct ExportRequest {
   ExportFormat format = ExportFormat::csv;
@@ -19,6 +29,8 @@ struct ExportRequest {
   // A folder named on the command line must be listable; the data folder's own mibs may be
   // missing (the bindings then keep the journal's names only).
   bool mibFolderNamed = false;
+  // None: no folder can be loaded, as when it cannot be listed.
+  MibFolderLoad loadMibFolder = nullptr;
 };
 
 // Where the export goes (standard output; false when it can take no more), and where it says
