@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "allocation_count.h"
+#include "files/text_files.h"
 #include "journal/journal_entry.h"
-#include "mib/mib_parser.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "snmp/ber_reader.h"
 #include "snmp/trap_decoder.h"
 
@@ -144,14 +141,11 @@ void LoadLibsmiTable() {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  std::lock_guard<std::mutex> hold(vx::MibTableLock);
-  vx::ClearMibTables();
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    vx::ParseMibBytes(bytes);
-  }
-  vx::ResolvePendingDefinitions();
+  std::vector<std::wstring> paths;
+  for (const fs::path& file : files) paths.push_back(file.wstring());
+  vx::SetEventSink([](std::wstring_view) {});
+  vx::LoadMibFiles(paths);
+  vx::SetEventSink(nullptr);
 }
 
 // The receiver's path with the full libsmi table loaded: each binding's OID is looked up in a
@@ -160,8 +154,9 @@ void DecodeAndStoreNamed(benchmark::State& state, const Octets& datagram) {
   LoadLibsmiTable();
   state.SetLabel(std::to_string(vx::OidMappingCount()) + " OID mappings");
   DecodeAndStore(state, datagram);
-  std::lock_guard<std::mutex> hold(vx::MibTableLock);
-  vx::ClearMibTables();
+  vx::SetEventSink([](std::wstring_view) {});
+  vx::LoadMibFiles({});
+  vx::SetEventSink(nullptr);
 }
 
 // The same with a fresh list and block for every datagram.

@@ -22,14 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "../tests/unit/mib_load_shapes.h"
-#include "mib/mib_loader.h"
-#include "mib/mib_parser.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "platform/text_codec.h"
 #include "shell/app_paths.h"
 
@@ -82,46 +79,57 @@ void BM_LoadMibFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMibFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The scanner alone: the collection's MIB files read into memory once, then scanned as the
-// loader scans them, without the resolution pass. Emptying the tables between runs is not timed.
+// The tables emptied, untimed, by a load of the empty folder; then the MIB folder is folder.
+void EmptyTablesThenUse(const fs::path& folder) {
+  vx::SetMibFolder(vx::platform::DecodeUtf8OrAnsi((g_collections[2].dataDir / "mibs").string()));
+  vx::LoadMibFolder();
+  vx::SetMibFolder(vx::platform::DecodeUtf8OrAnsi(folder.string()));
+}
+
+// The scanner alone: the collection's MIB files loaded as the loader loads them, timed from the
+// start of the load to the end of the last file's scan, so without the resolution pass (the
+// files are in the page cache: their reads cost little beside their scans). Emptying the tables
+// between runs is not timed.
 void BM_ScanMibFiles(benchmark::State& state) {
   const Collection& collection = g_collections[static_cast<size_t>(state.range(0))];
-  std::vector<std::string> files;
+  UseCollection(collection);
   int64_t bytes = 0;
-  for (const auto& entry : fs::directory_iterator(collection.dataDir / "mibs")) {
-    if (!entry.is_regular_file() ||
-        !vx::IsMibFile(vx::platform::DecodeUtf8OrAnsi(entry.path().string()))) {
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    bytes += static_cast<int64_t>(files.back().size());
-  }
+  size_t files = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::lock_guard<std::mutex> hold(vx::MibTableLock);
-    vx::ClearMibTables();
-    state.ResumeTiming();
-    for (const std::string& file : files) vx::ParseMibBytes(file);
+    EmptyTablesThenUse(collection.dataDir / "mibs");
+    bytes = 0;
+    files = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto scanned = start;
+    vx::LoadMibFolder([&](const std::wstring&, const std::string* read) {
+      scanned = std::chrono::steady_clock::now();
+      bytes += read != nullptr ? static_cast<int64_t>(read->size()) : 0;
+      ++files;
+    });
+    state.SetIterationTime(std::chrono::duration<double>(scanned - start).count());
   }
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.SetLabel(collection.label + ", " + std::to_string(files.size()) + " files");
+  state.SetLabel(collection.label + ", " + std::to_string(files) + " files");
 }
-BENCHMARK(BM_ScanMibFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanMibFiles)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The hostile shapes of the unit test's cost check, at its two sizes (the smaller, and four
-// times it): the load from empty tables, scan and resolution, timed. Emptying them is not.
+// times it): the load of the shape as the one file of a folder, from empty tables, scan and
+// resolution, timed. Emptying them is not.
 void BM_LoadShape(benchmark::State& state) {
   const vx::test::LoadShape& shape = vx::test::kLoadShapes[state.range(0)];
   const std::string text = shape.make(shape.size * static_cast<int>(state.range(1)));
+  const fs::path folder = g_root / "shape";
+  fs::create_directories(folder);
+  std::ofstream(folder / "SHAPE.mib", std::ios::binary) << text;
+  UseCollection(g_collections[2]);
   for (auto _ : state) {
     state.PauseTiming();
-    std::lock_guard<std::mutex> hold(vx::MibTableLock);
-    vx::ClearMibTables();
+    EmptyTablesThenUse(folder);
     state.ResumeTiming();
-    vx::ParseMibBytes(text);
-    vx::ResolvePendingDefinitions();
+    vx::LoadMibFolder();
   }
+  fs::remove_all(folder);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.SetLabel(std::string(shape.name) + " x" + std::to_string(state.range(1)));
 }
@@ -137,8 +145,9 @@ std::vector<std::wstring> TableOids(bool instance) {
   UseCollection(g_collections[0]);
   vx::LoadMibFolder();
   std::vector<std::wstring> oids;
-  std::lock_guard<std::mutex> hold(vx::MibTableLock);
-  for (const auto& [oid, name] : vx::OidNameTable) oids.push_back(instance ? oid + L".0" : oid);
+  for (const auto& [oid, name] : vx::SnapshotMibTables().oidNames) {
+    oids.push_back(instance ? oid + L".0" : oid);
+  }
   std::sort(oids.begin(), oids.end());
   return oids;
 }
@@ -169,8 +178,12 @@ BENCHMARK(BM_LookupOidNameMiss);
 void LookupArcsLoop(benchmark::State& state, bool instance) {
   std::vector<std::vector<uint64_t>> oids;
   for (const std::wstring& text : TableOids(instance)) {
+    // The table's OIDs of these collections have no negative arc.
     std::vector<uint64_t> arcs;
-    for (const int32_t arc : vx::SplitOid(text)) arcs.push_back(static_cast<uint64_t>(arc));
+    for (size_t at = 0; at < text.size(); at = text.find(L'.', at) + 1) {
+      arcs.push_back(std::stoull(text.substr(at)));
+      if (text.find(L'.', at) == std::wstring::npos) break;
+    }
     oids.push_back(std::move(arcs));
   }
   std::wstring name;

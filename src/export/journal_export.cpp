@@ -8,8 +8,7 @@
 #include "common/decimal.h"
 #include "export/export_records.h"
 #include "journal/journal_reader.h"
-#include "mib/mib_syntax.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 

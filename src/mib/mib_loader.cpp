@@ -1,13 +1,12 @@
-#include "mib/mib_loader.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 
 #include "files/text_files.h"
-#include "mib/mib_parser.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib/mib_internal.h"
+#include "mib/mib_store_internal.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 
@@ -100,30 +99,44 @@ bool LoadMibFileInto(const std::wstring& path, std::string& bytes, const MibFile
 
 }  // namespace
 
-void LoadMibFile(const std::wstring& path) {
-  std::string bytes;
-  LoadMibFileInto(path, bytes, {});
-}
+namespace {
 
-UnreadableMibFiles LoadMibFolder(const MibFileRead& eachRead) {
+// The load itself, of the files that walk passes to its visit, in that order.
+UnreadableMibFiles LoadWalkedFiles(const std::function<bool(const MibFileVisit&)>& walk,
+                                   const MibFileRead& eachRead) {
   UnreadableMibFiles unreadable;
   std::lock_guard<std::mutex> lock(MibTableLock);
   ClearMibTables();
   try {
     std::string bytes;
-    const bool complete = ForEachMibFile(mibFolder, ReadingPassesOver,
-                                         [&](const std::wstring& fullPath, const std::wstring&) {
-                                           if (!LoadMibFileInto(fullPath, bytes, eachRead))
-                                             unreadable.push_back(fullPath);
-                                           return true;
-                                         });
+    const bool complete = walk([&](const std::wstring& fullPath, const std::wstring&) {
+      if (!LoadMibFileInto(fullPath, bytes, eachRead)) unreadable.push_back(fullPath);
+      return true;
+    });
     if (complete) ResolvePendingDefinitions();
   } catch (...) {
     // The tables keep what was stored before the error; the count below says how much.
   }
   LogEvent(L"MIBs loaded. OID mappings: " +
-           std::to_wstring(static_cast<int32_t>(OidNameTable.size())));
+           std::to_wstring(static_cast<int32_t>(Store().namedOids)));
   return unreadable;
+}
+
+}  // namespace
+
+UnreadableMibFiles LoadMibFolder(const MibFileRead& eachRead) {
+  return LoadWalkedFiles(
+      [](const MibFileVisit& visit) { return ForEachMibFile(mibFolder, ReadingPassesOver, visit); },
+      eachRead);
+}
+
+UnreadableMibFiles LoadMibFiles(const std::vector<std::wstring>& paths) {
+  return LoadWalkedFiles(
+      [&](const MibFileVisit& visit) {
+        for (const std::wstring& path : paths) visit(path, path);
+        return true;
+      },
+      {});
 }
 
 std::vector<std::wstring> ListMibFiles() {

@@ -1,11 +1,13 @@
-#include "mib/mib_parser.h"
-
+// Scans one MIB module and records the object identifiers it assigns to names. A line scanner,
+// not an SMI compiler: it looks for a few definition keywords and "::=" with a braced value.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
 #include "common/decimal.h"
+#include "mib/mib.h"
+#include "mib/mib_internal.h"
 #include "platform/text_codec.h"
 
 namespace vx {
@@ -516,6 +518,9 @@ void ScanBytes(std::string_view bytes, ByteText decoding) {
   ScanText(bytes);
 }
 
+// Decoded text, as a file whose bytes cannot be scanned in place gives it.
+void ParseMibText(std::wstring_view text) { ScanText(text); }
+
 }  // namespace
 
 void ParseMibBytes(std::string_view bytes) {
@@ -534,27 +539,9 @@ void ParseMibBytes(std::string_view bytes) {
   }
 }
 
-void ParseMibText(std::wstring_view text) { ScanText(text); }
-
-uint64_t ScanSteps() { return scanSteps; }
-
-bool ParseBraceReference(std::wstring_view text, std::wstring& parent, int32_t& arc) {
-  std::wstring_view parentWord;
-  const bool usable = BraceReference(text, parentWord, arc);
-  parent.assign(parentWord);
-  return usable;
-}
-
-std::wstring ParseBraceOid(std::wstring_view text) {
-  OidArcs arcs;
-  BraceOid(text, arcs);
-  if (arcs.size() < 2) return L"";
-  return JoinOid(arcs);
-}
-
-void AppendBraceWord(std::wstring_view word, OidArcs& arcs) {
-  std::wstring_view unresolved;
-  AppendWord(Trim(word), arcs, unresolved);
+uint64_t ScanSteps() {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  return scanSteps;
 }
 
 }  // namespace vx

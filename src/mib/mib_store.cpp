@@ -1,9 +1,9 @@
-#include "mib/mib_store.h"
+#include "mib/mib_store_internal.h"
 
 #include <algorithm>
 #include <array>
 
-#include "mib/well_known_roots.h"
+#include "mib/well_known_roots_internal.h"
 
 namespace vx {
 
@@ -55,14 +55,13 @@ void Touch(uint32_t name) {
 
 }  // namespace
 
-void SetPending(uint32_t name, uint32_t parent, int32_t arc, bool valid) {
+void SetPending(uint32_t name, uint32_t parent, int32_t arc) {
   Touch(name);
   NameEntry& entry = store.names[name];
   if (!entry.pending) store.pendingOrder.push_back(name);
   entry.pending = true;
   entry.parent = parent;
   entry.arc = arc;
-  entry.valid = valid;
 }
 
 void SetNameOid(uint32_t name, uint32_t oid) {

@@ -1,4 +1,4 @@
-#include "mib/mib_syntax.h"
+#include "mib/mib.h"
 
 #include <array>
 #include <optional>

@@ -1,134 +1,17 @@
-#include "mib/oid_name_table.h"
-
+// The tables' lock, what the parser records into them, the resolution pass, and the lookups.
 #include <utility>
 
-#include "mib/mib_store.h"
-#include "mib/well_known_roots.h"
+#include "mib/mib.h"
+#include "mib/mib_internal.h"
+#include "mib/mib_store_internal.h"
+#include "mib/resolve_id_internal.h"
+#include "mib/well_known_roots_internal.h"
 
 namespace vx {
 
 std::mutex MibTableLock;
-// Views without state of their own; the store behind them lives until the process ends.
-OidNameView& OidNameTable = *new OidNameView;
-NameOidView& NameOidTable = *new NameOidView;
-PendingDefinitionView& PendingDefinitions = *new PendingDefinitionView;
-PendingOrderView& PendingOrder = *new PendingOrderView;
 
 namespace {
-
-constexpr uint32_t kMaxResolveDepth = 64;
-
-uint64_t resolutionSteps = 0;
-
-uint32_t RootOid(uint8_t root) {
-  uint32_t& cached = Store().rootOids[root - 1];
-  if (cached == 0) cached = InternOid(WellKnownRootArcs(root - 1)) + 1;
-  return cached - 1;
-}
-
-// The OID a name stands for without following a definition: its well-known root first, then
-// what NameOidTable holds; kNoId when neither.
-uint32_t AnchorOid(const NameEntry& entry) {
-  if (entry.root != 0) return RootOid(entry.root);
-  return entry.oid;
-}
-
-void Remember(NameEntry& entry, MemoKind kind, uint32_t distance, uint32_t oid) {
-  const MibStore& s = Store();
-  entry.memoKind = kind;
-  entry.memoDistance = distance;
-  entry.memoOid = oid;
-  entry.memoStamp = s.generation;
-  entry.memoEpoch = s.anchorEpoch;
-}
-
-// The scratch path of one resolution, kept for its storage.
-std::vector<uint32_t>& Path() {
-  static std::vector<uint32_t>& path = *new std::vector<uint32_t>;
-  return path;
-}
-
-// Resolution of a name at a depth: parent by parent up to a name that is an anchor (a
-// well-known root or a name of NameOidTable), each parent one level deeper, no level beyond
-// kMaxResolveDepth. A definition that is missing or unusable ends it, and so does a cycle,
-// which never reaches an anchor within the levels.
-//
-// What one resolution learns is remembered on every name it passed: the OID and the distance
-// to the anchor (exact), that no anchor lies within so many links (at least), or that the
-// chain ends without one (fail). The next resolution that meets such a name stops there, so a
-// name is followed once however many definitions and words lead to it. A change of a name that
-// a memo relied on voids all memos (generation). Names that become anchors during the
-// resolution pass change no OID, only distances: exact memos still prove success, and a
-// distance that proves failure must be of the current anchor epoch.
-uint32_t ResolveId(uint32_t start, uint32_t depth) {
-  if (depth > kMaxResolveDepth) return kNoId;
-  MibStore& s = Store();
-  std::vector<uint32_t>& path = Path();
-  path.clear();
-  uint32_t current = start;
-  uint32_t level = depth;
-  uint32_t found = kNoId;
-  uint32_t foundDistance = 0;
-  bool endsWithout = false;  // the chain ends in a missing or unusable definition
-  for (;;) {
-    ++resolutionSteps;
-    NameEntry& entry = s.names[current];
-    entry.watchStamp = s.generation;
-    if (const uint32_t anchor = AnchorOid(entry); anchor != kNoId) {
-      found = anchor;
-      break;
-    }
-    if (entry.memoStamp == s.generation) {
-      if (entry.memoKind == MemoKind::kFail) {
-        endsWithout = true;
-        break;
-      }
-      const bool sameEpoch = entry.memoEpoch == s.anchorEpoch;
-      if (entry.memoKind == MemoKind::kExact) {
-        if (level + entry.memoDistance <= kMaxResolveDepth) {
-          found = entry.memoOid;
-          foundDistance = entry.memoDistance;
-          break;
-        }
-        if (sameEpoch) break;  // too deep
-      } else if (entry.memoKind == MemoKind::kAtLeast && sameEpoch &&
-                 level + entry.memoDistance > kMaxResolveDepth) {
-        break;
-      }
-    }
-    if (!entry.pending || !entry.valid || entry.arc < 0) {
-      endsWithout = true;
-      break;
-    }
-    if (level == kMaxResolveDepth) break;  // the parent would lie one level too deep
-    path.push_back(current);
-    current = entry.parent;
-    ++level;
-  }
-  if (found != kNoId) {
-    uint32_t oid = found;
-    uint32_t distance = foundDistance;
-    for (size_t i = path.size(); i-- > 0;) {
-      NameEntry& entry = s.names[path[i]];
-      oid = InternChildOid(oid, entry.arc);
-      Remember(entry, MemoKind::kExact, ++distance, oid);
-    }
-    return oid;
-  }
-  for (size_t i = 0; i < path.size(); ++i) {
-    NameEntry& entry = s.names[path[i]];
-    if (endsWithout) {
-      Remember(entry, MemoKind::kFail, 0, kNoId);
-      continue;
-    }
-    // Started at level depth + i, it found no anchor up to level kMaxResolveDepth.
-    const auto atLeast = static_cast<uint32_t>(kMaxResolveDepth + 1 - depth - i);
-    const bool known = entry.memoStamp == s.generation && entry.memoEpoch == s.anchorEpoch &&
-                       entry.memoKind == MemoKind::kAtLeast && entry.memoDistance >= atLeast;
-    if (!known) Remember(entry, MemoKind::kAtLeast, atLeast, kNoId);
-  }
-  return kNoId;
-}
 
 // The name's id; a well-known root that no definition has named yet is added, since it
 // resolves all the same.
@@ -144,7 +27,7 @@ template <typename Char>
 bool AppendResolved(std::basic_string_view<Char> name, OidArcs& arcs) {
   const uint32_t id = KnownName(name);
   if (id == kNoId) return false;
-  const uint32_t oid = ResolveId(id, 0);
+  const uint32_t oid = ResolveId(id);
   if (oid == kNoId) return false;
   AppendOidArcs(oid, arcs);
   return true;
@@ -159,21 +42,12 @@ template <typename Char>
 void StorePending(std::basic_string_view<Char> name, std::basic_string_view<Char> parent,
                   int32_t arc) {
   const uint32_t id = InternName(name);
-  SetPending(id, InternName(parent), arc, true);
+  SetPending(id, InternName(parent), arc);
 }
 
 }  // namespace
 
-void ClearMibTables() {
-  ResetStore();
-  resolutionSteps = 0;
-}
-
-void StorePendingDefinition(const std::wstring& name, MibDefinition definition) {
-  const uint32_t id = InternName(std::wstring_view(name));
-  SetPending(id, InternName(std::wstring_view(definition.parent)), definition.arc,
-             definition.valid);
-}
+void ClearMibTables() { ResetStore(); }
 
 void StorePendingDefinition(std::wstring_view name, std::wstring_view parent, int32_t arc) {
   StorePending(name, parent, arc);
@@ -183,33 +57,11 @@ void StorePendingDefinition(std::string_view name, std::string_view parent, int3
   StorePending(name, parent, arc);
 }
 
-bool ResolveName(const std::wstring& name, OidArcs& arcs, int depth) {
-  if (depth < 0) depth = 0;
-  const uint32_t id = KnownName(std::wstring_view(name));
-  if (id == kNoId) return false;
-  const uint32_t oid = ResolveId(id, static_cast<uint32_t>(depth));
-  if (oid == kNoId) return false;
-  arcs.clear();
-  AppendOidArcs(oid, arcs);
-  return true;
-}
-
-std::wstring ResolveNameToOid(const std::wstring& name) {
-  OidArcs arcs;
-  if (!ResolveName(name, arcs, 0)) return {};
-  return JoinOid(arcs);
-}
-
 bool AppendResolvedArcs(std::wstring_view name, OidArcs& arcs) {
   return AppendResolved(name, arcs);
 }
 
 bool AppendResolvedArcs(std::string_view name, OidArcs& arcs) { return AppendResolved(name, arcs); }
-
-void RecordResolvedName(const std::wstring& name, const std::wstring& oidText) {
-  const uint32_t oid = InternOid(SplitOid(oidText));
-  if (oid != kNoId) RecordOid(InternName(std::wstring_view(name)), oid);
-}
 
 void RecordResolvedName(std::wstring_view name, std::span<const int32_t> arcs) {
   const uint32_t oid = InternOid(arcs);
@@ -221,7 +73,7 @@ void ResolvePendingDefinitions() {
   for (size_t i = 0; i < s.pendingOrder.size(); ++i) {
     const uint32_t name = s.pendingOrder[i];
     if (s.names[name].length == 0) continue;
-    const uint32_t oid = ResolveId(name, 0);
+    const uint32_t oid = ResolveId(name);
     if (oid == kNoId) continue;
     // The name's OID is the one its chain gives, so recording it changes no memo's OID; it
     // only shortens the chains through it.
@@ -326,6 +178,9 @@ int32_t OidMappingCount() {
   return static_cast<int32_t>(Store().namedOids);
 }
 
-uint64_t ResolutionSteps() { return resolutionSteps; }
+uint64_t ResolutionSteps() {
+  std::lock_guard<std::mutex> hold(MibTableLock);
+  return Store().resolutionSteps;
+}
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-#include "mib/well_known_roots.h"
+#include "mib/well_known_roots_internal.h"
 
 #include <array>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
-#include "mib/mib_loader.h"
+#include "mib/mib.h"
 #include "platform/file_system.h"
 #include "server/port_holder_report.h"
 #include "server/server.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "mib/mib_loader.h"
+#include "mib/mib.h"
 
 namespace vx {
 

@@ -2,7 +2,7 @@
 
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
-#include "mib/mib_loader.h"
+#include "mib/mib.h"
 #include "platform/sockets_library.h"
 #include "server/server.h"
 #include "shell/mib_folder_check.h"

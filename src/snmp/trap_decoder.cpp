@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "snmp/ber_reader.h"
 #include "snmp/ber_tags.h"
 #include "snmp/value_rendering.h"
@@ -56,7 +56,7 @@ bool DecodeBinding(const uint8_t* data, const BerHeader& binding, VarbindRecord&
   record.oid.clear();
   OidArcBuffer arcs;
   AppendOidText(ValueOctets(data, *name), record.oid, arcs);
-  // By the arcs already at hand, without reading the text again; both take MibTableLock.
+  // By the arcs already at hand, without reading the text again; both take the tables' lock.
   if (arcs.count <= OidArcBuffer::kCapacity) {
     LookupOidName(std::span<const uint64_t>(arcs.arcs, arcs.count), record.name);
   } else {

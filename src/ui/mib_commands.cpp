@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/text_files.h"
-#include "mib/mib_loader.h"
+#include "mib/mib.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
 #include "ui/ui_globals.h"

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "config/forwarding_settings.h"
-#include "mib/mib_loader.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "platform/clock.h"
 #include "server/server.h"
 #include "ui/mib_commands.h"

@@ -3,22 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "../unit/mib_text_loads.h"
 #include "journal/journal_entry.h"
 #include "journal/journal_reader.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "snmp/trap_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Names for two common identifiers, so that lookups that find a name are exercised too.
   static const bool named = [] {
-    std::lock_guard<std::mutex> lock(vx::MibTableLock);
-    vx::OidNameTable[L"1.3.6.1.2.1.1.3.0"] = L"sysUpTimeInstance";
-    vx::OidNameTable[L"1.3.6.1.6.3.1.1.4.1.0"] = L"snmpTrapOID";
+    vx::test::LoadMibText(
+        "sysUpTimeInstance OBJECT IDENTIFIER ::= { 1 3 6 1 2 1 1 3 0 -1 }\n"
+        "snmpTrapOID OBJECT IDENTIFIER ::= { 1 3 6 1 6 3 1 1 4 1 0 -1 }\n");
     return true;
   }();
   (void)named;

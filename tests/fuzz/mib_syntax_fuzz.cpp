@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "mib/mib_syntax.h"
+#include "mib/mib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vx;

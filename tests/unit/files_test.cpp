@@ -14,8 +14,8 @@
 
 #include "files/file_encoding.h"
 #include "files/text_files.h"
-#include "mib/mib_loader.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
@@ -451,10 +451,7 @@ void ExpectDataFolderWorks(const std::wstring& dataDir) {
   LoadMibFolder();
   EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.5"), L"named");
   EXPECT_EQ(ListMibFiles(), std::vector<std::wstring>{L"x.mib"});
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  PendingDefinitions.clear();
-  NameOidTable.clear();
-  OidNameTable.clear();
+  test::EmptyMibTables();
 }
 
 TEST_F(DataFolderTest, NonAsciiDataFolder) {

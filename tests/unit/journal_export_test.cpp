@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "platform/text_codec.h"
 #include "shell/mib_folder_check.h"
 #include "test_support.h"
@@ -33,8 +33,7 @@ class JournalExportTest : public test::DataFolderTest {
     notices.clear();
   }
   void TearDown() override {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
+    test::EmptyMibTables();
     DataFolderTest::TearDown();
   }
   int Export(const std::string& journal) {

@@ -9,15 +9,14 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "mib/mib_loader.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
 
@@ -84,10 +83,7 @@ class CompilerNames : public test::DataFolderTest,
                       public ::testing::WithParamInterface<Collection> {
  protected:
   void TearDown() override {
-    {
-      std::lock_guard<std::mutex> hold(MibTableLock);
-      ClearMibTables();
-    }
+    test::EmptyMibTables();
     DataFolderTest::TearDown();
   }
 
@@ -110,9 +106,8 @@ class CompilerNames : public test::DataFolderTest,
     }
   }
 
-  // The loader's own steps with one fixed file order, name order: the order that
-  // LoadMibFolder takes is the platform's, and where two files define one name differently
-  // the result depends on it.
+  // The load with one fixed file order, name order: the order that LoadMibFolder takes is the
+  // platform's, and where two files define one name differently the result depends on it.
   static std::map<std::string, std::string> LoadInNameOrder() {
     std::vector<std::wstring> names;
     for (const auto& entry : fs::directory_iterator(fs::path(AppPaths.mibDir))) {
@@ -120,12 +115,11 @@ class CompilerNames : public test::DataFolderTest,
       if (entry.is_regular_file() && IsMibFile(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
-    for (const std::wstring& name : names) LoadMibFile(AppPaths.mibDir + L"/" + name);
-    ResolvePendingDefinitions();
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : names) paths.push_back(AppPaths.mibDir + L"/" + name);
+    LoadMibFiles(paths);
     std::map<std::string, std::string> table;
-    for (const auto& [oid, name] : OidNameTable) {
+    for (const auto& [oid, name] : SnapshotMibTables().oidNames) {
       table[platform::ToUtf8(oid)] = platform::ToUtf8(name);
     }
     return table;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "mib/mib_loader.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 
@@ -31,8 +30,7 @@ class MibFolderCheckTest : public test::DataFolderTest {
     logBefore_ = test::ReadBytes(Path(AppPaths.logPath));
   }
   void TearDown() override {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
+    test::EmptyMibTables();
     DataFolderTest::TearDown();
   }
   fs::path folder_;

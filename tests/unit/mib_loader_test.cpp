@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "mib/mib_loader.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
 #include "platform/text_codec.h"
@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 class MibFolderTest : public test::DataFolderTest {
  protected:
   void TearDown() override {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
+    test::EmptyMibTables();
     DataFolderTest::TearDown();
   }
   fs::path MibDir() const { return Path(AppPaths.mibDir); }
@@ -81,9 +80,9 @@ class MibFolderTest : public test::DataFolderTest {
     EXPECT_EQ(line.substr(23), "  MIBs loaded. OID mappings: " + std::to_string(count));
   }
   static std::string Oid(const std::wstring& name) {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    const auto found = NameOidTable.find(name);
-    return found == NameOidTable.end() ? "" : platform::ToUtf8(found->second);
+    const MibTables tables = SnapshotMibTables();
+    const auto found = tables.names.find(name);
+    return found == tables.names.end() ? "" : platform::ToUtf8(found->second.oid);
   }
   // Copies the files of a folder, in name order, each name behind the next of the prefixes;
   // files named in skip stay out.
@@ -125,12 +124,10 @@ const char kFooMib[] =
 TEST_F(MibFolderTest, FooMibResolvesToThreeNames) {
   Write("FOO-MIB.mib", kFooMib);
   LoadMibFolder();
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  const std::unordered_map<std::wstring, std::wstring> expected = {
-      {L"1.3.6.1.4.1.42", L"fooMIB"},
-      {L"1.3.6.1.4.1.42.1", L"fooObjects"},
-      {L"1.3.6.1.4.1.42.1.1", L"fooStatus"}};
-  EXPECT_EQ(OidNameTable, expected);
+  const std::map<std::wstring, std::wstring> expected = {{L"1.3.6.1.4.1.42", L"fooMIB"},
+                                                         {L"1.3.6.1.4.1.42.1", L"fooObjects"},
+                                                         {L"1.3.6.1.4.1.42.1.1", L"fooStatus"}};
+  EXPECT_EQ(SnapshotMibTables().oidNames, expected);
   ExpectLogged(3);
 }
 
@@ -335,10 +332,9 @@ TEST_F(MibFolderTest, FilesVanishingDuringTheLoad) {
 class RealMibFolder : public MibFolderTest {
  protected:
   static std::map<std::string, std::string> Snapshot() {
-    std::lock_guard<std::mutex> hold(MibTableLock);
     std::map<std::string, std::string> names;
-    for (const auto& [name, oid] : NameOidTable) {
-      names[platform::ToUtf8(name)] = platform::ToUtf8(oid);
+    for (const auto& [name, entry] : SnapshotMibTables().names) {
+      if (!entry.oid.empty()) names[platform::ToUtf8(name)] = platform::ToUtf8(entry.oid);
     }
     return names;
   }

@@ -1,39 +1,36 @@
+// What the MIB file scanner records, seen in the tables after a load of the text as a MIB file:
+// the pending definitions (a parent and an arc) and the names recorded while parsing (a name
+// that is not pending got its OID from the parse, not from the resolution pass).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "mib/mib_loader.h"
-#include "mib/mib_parser.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
 
 namespace vx {
 namespace {
 
-void ClearTables() {
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  ClearMibTables();
-}
-
 // "name parent arc" for every pending definition, sorted.
-std::vector<std::wstring> PendingSummary() {
+std::vector<std::wstring> PendingSummary(const MibTables& tables) {
   std::vector<std::wstring> lines;
-  for (const auto& [name, definition] : PendingDefinitions) {
-    lines.push_back(name + L" " + definition.parent + L" " + std::to_wstring(definition.arc) +
-                    (definition.valid ? L"" : L" invalid"));
+  for (const auto& [name, entry] : tables.names) {
+    if (entry.pending)
+      lines.push_back(name + L" " + entry.parent + L" " + std::to_wstring(entry.arc));
   }
-  std::sort(lines.begin(), lines.end());
   return lines;
 }
 
 // "name=oid" for every name recorded while parsing, sorted.
-std::vector<std::wstring> RecordedSummary() {
+std::vector<std::wstring> RecordedSummary(const MibTables& tables) {
   std::vector<std::wstring> lines;
-  for (const auto& [name, oid] : NameOidTable) lines.push_back(name + L"=" + oid);
-  std::sort(lines.begin(), lines.end());
+  for (const auto& [name, entry] : tables.names) {
+    if (!entry.pending && !entry.oid.empty()) lines.push_back(name + L"=" + entry.oid);
+  }
   return lines;
 }
 
@@ -46,20 +43,18 @@ struct ScanCase {
 
 class MibScan : public ::testing::TestWithParam<ScanCase> {
  protected:
-  void SetUp() override { ClearTables(); }
-  void TearDown() override { ClearTables(); }
+  void TearDown() override { test::EmptyMibTables(); }
 };
 
-// Decoded text, and the same text as the bytes of a file (scanned without widening when ASCII).
+// The text as the bytes of a file (scanned without widening when ASCII), and as a file that the
+// loader decodes whole (a no-break space after the text makes it).
 TEST_P(MibScan, RecordsExactlyTheseDefinitions) {
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  ParseMibText(GetParam().text);
-  EXPECT_EQ(PendingSummary(), GetParam().pending);
-  EXPECT_EQ(RecordedSummary(), GetParam().recorded);
-  ClearMibTables();
-  ParseMibBytes(platform::ToUtf8(GetParam().text));
-  EXPECT_EQ(PendingSummary(), GetParam().pending);
-  EXPECT_EQ(RecordedSummary(), GetParam().recorded);
+  const std::string bytes = platform::ToUtf8(GetParam().text);
+  for (const std::string& file : {bytes, bytes + "\xC2\xA0"}) {
+    const MibTables tables = test::LoadMibText(file);
+    EXPECT_EQ(PendingSummary(tables), GetParam().pending);
+    EXPECT_EQ(RecordedSummary(tables), GetParam().recorded);
+  }
 }
 
 const std::wstring kFooMib =
@@ -269,77 +264,59 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
+// A braced value is a reference (its last two words a parent and an arc) when it can be one;
+// otherwise its words give the OID: "name(n)" gives n, digits their number, a leading name that
+// resolves its arcs.
 struct BraceCase {
   const char* name;
-  std::wstring text;
-  bool referenceOk;
-  std::wstring parent;
-  int32_t arc;
-  std::wstring oid;  // ParseBraceOid of the same text
+  std::wstring value;    // of "v OBJECT IDENTIFIER ::= <value>"
+  std::wstring pending;  // "parent arc" of v's pending definition, "" for none
+  std::wstring oid;      // v's OID once loaded, "" for none
 };
 
 class BraceRules : public ::testing::TestWithParam<BraceCase> {
  protected:
-  void SetUp() override { ClearTables(); }
-  void TearDown() override { ClearTables(); }
+  void TearDown() override { test::EmptyMibTables(); }
 };
 
-TEST_P(BraceRules, ReferenceAndOid) {
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  std::wstring parent = L"stale";
-  int32_t arc = 99;
-  EXPECT_EQ(ParseBraceReference(GetParam().text, parent, arc), GetParam().referenceOk);
-  EXPECT_EQ(parent, GetParam().parent);
-  EXPECT_EQ(arc, GetParam().arc);
-  EXPECT_EQ(ParseBraceOid(GetParam().text), GetParam().oid);
+TEST_P(BraceRules, ReferenceOrOid) {
+  const MibTables tables =
+      test::LoadMibText(platform::ToUtf8(L"v OBJECT IDENTIFIER ::= " + GetParam().value + L"\n"));
+  const auto found = tables.names.find(L"v");
+  const MibNameEntry v = found == tables.names.end() ? MibNameEntry{} : found->second;
+  EXPECT_EQ(v.pending ? v.parent + L" " + std::to_wstring(v.arc) : L"", GetParam().pending);
+  EXPECT_EQ(v.oid, GetParam().oid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, BraceRules,
     ::testing::Values(
-        BraceCase{"ParentAndArc", L"::= { mib-2 31 }", true, L"mib-2", 31, L"1.3.6.1.2.1.31"},
-        BraceCase{"NamedNumbers", L"{ iso(1) org(3) dod(6) 1 }", true, L"dod(6)", 1, L"1.3.6.1"},
-        BraceCase{"NoBraces", L"::= mib-2 31", false, L"", -1, L""},
-        BraceCase{"ClosingFirst", L"} mib-2 31 {", false, L"", -1, L""},
-        BraceCase{"OneWord", L"{ internet }", false, L"", -1, L"1.3.6.1"},
-        BraceCase{"UnknownWord", L"{ nowhere }", false, L"", -1, L""},
-        BraceCase{"Empty", L"{ }", false, L"", -1, L""},
-        BraceCase{"NegativeArc", L"{ 1 3 -6 }", false, L"3", -6, L"1.3"},
-        BraceCase{"EmptyParentheses", L"{ a() 5 }", true, L"a()", 5, L""},
-        BraceCase{"NonNumberInParentheses", L"{ x(y) z(2) -1 }", false, L"z(2)", -1, L"0.2"},
-        BraceCase{"NameAfterFirstArcIgnored", L"{ 1 enterprises -1 }", false, L"enterprises", -1,
-                  L""},
-        BraceCase{"TabsAndCommas", L"{\tenterprises,\t9 }", true, L"enterprises,", 9, L""},
+        BraceCase{"ParentAndArc", L"{ mib-2 31 }", L"mib-2 31", L"1.3.6.1.2.1.31"},
+        BraceCase{"NamedNumbers", L"{ iso(1) org(3) dod(6) 1 }", L"dod(6) 1", L""},
+        BraceCase{"NamedNumbersNoReference", L"{ iso(1) org(3) dod(6) 1 -1 }", L"", L"1.3.6.1"},
+        BraceCase{"NoBraces", L"mib-2 31", L"", L""},
+        BraceCase{"ClosingFirst", L"} mib-2 31 {", L"", L""},
+        BraceCase{"OneWord", L"{ internet }", L"", L"1.3.6.1"},
+        BraceCase{"UnknownWord", L"{ nowhere }", L"", L""}, BraceCase{"Empty", L"{ }", L"", L""},
+        BraceCase{"NegativeArc", L"{ 1 3 -6 }", L"", L"1.3"},
+        BraceCase{"EmptyParentheses", L"{ a() 5 }", L"a() 5", L""},
+        BraceCase{"NonNumberInParentheses", L"{ x(y) z(2) -1 }", L"", L"0.2"},
+        BraceCase{"NameAfterFirstArcIgnored", L"{ 1 enterprises -1 }", L"", L""},
+        BraceCase{"TabsAndCommas", L"{\tenterprises,\t9 }", L"enterprises, 9", L""},
         // The same white space as the number reader's: no-break, ideographic and em spaces.
-        BraceCase{"UnicodeSpaces", L"{\u00a0enterprises\u30009\u2003}", true, L"enterprises", 9,
+        BraceCase{"UnicodeSpaces", L"{\u00a0enterprises\u30009\u2003}", L"enterprises 9",
                   L"1.3.6.1.4.1.9"}),
     [](const ::testing::TestParamInfo<BraceCase>& info) { return std::string(info.param.name); });
 
-class MibFileRead : public test::DataFolderTest {
+class MibFileRead : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    ClearTables();
-  }
-  void TearDown() override {
-    ClearTables();
-    DataFolderTest::TearDown();
-  }
-  std::wstring WriteMib(const std::string& bytes) {
-    const std::wstring path = AppPaths.mibDir + L"/X-MIB.mib";
-    test::WriteBytes(Path(path), bytes);
-    return path;
-  }
-  std::vector<std::wstring> ParseBytes(const std::string& bytes) {
-    const std::wstring path = WriteMib(bytes);
-    ClearTables();
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    LoadMibFile(path);
-    return PendingSummary();
+  void TearDown() override { test::EmptyMibTables(); }
+  static std::vector<std::wstring> ParseBytes(const std::string& bytes) {
+    return PendingSummary(test::LoadMibText(bytes));
   }
 };
 
-// The text the scanner is given for a file's bytes (a missing file gives none: see below).
+// The text the scanner is given for a file's bytes.
 TEST_F(MibFileRead, DecodesUtf8AndKeepsByteOrderMark) {
   EXPECT_EQ(platform::DecodeUtf8OrAnsi("\xEF\xBB\xBFx \xC3\xA9\n"), L"\uFEFFx \u00E9\n");
   EXPECT_EQ(platform::DecodeUtf8OrAnsi(""), L"");
@@ -361,13 +338,6 @@ TEST_F(MibFileRead, Utf16FileYieldsNothing) {
     utf16.push_back('\0');
   }
   EXPECT_TRUE(ParseBytes(utf16).empty());
-}
-
-TEST_F(MibFileRead, MissingFileRecordsNothing) {
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  LoadMibFile(AppPaths.mibDir + L"/missing.mib");
-  EXPECT_TRUE(PendingDefinitions.empty());
-  EXPECT_TRUE(NameOidTable.empty());
 }
 
 // Shapes that would make a careless scanner crash or take quadratic time; each finishes and

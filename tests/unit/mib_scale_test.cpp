@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "../../bench/allocation_count.h"
-#include "mib/mib_parser.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
 #include "mib_load_shapes.h"
-#include "mib_scan_comparison.h"
+#include "mib_text_loads.h"
 
 namespace vx {
 namespace {
@@ -27,21 +25,20 @@ struct Cost {
   uint64_t bytes = 0;
 };
 
-// One load from empty tables; emptying them is not counted.
+// One load of the bytes as a MIB file, from empty tables; emptying them is not counted.
 Cost Load(const std::string& bytes) {
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  ClearMibTables();
+  test::EmptyMibTables();
+  test::WriteScratchMib(bytes);
   const uint64_t scanned = ScanSteps();
   const uint64_t allocations = allocationCount.load();
   const uint64_t allocated = allocatedBytes.load();
-  ParseMibBytes(bytes);
-  ResolvePendingDefinitions();
+  test::LoadMibFolderQuietly(test::ScratchMibFolder());
   Cost cost;
   cost.scanned = ScanSteps() - scanned;
   cost.steps = ResolutionSteps();
   cost.allocations = allocationCount.load() - allocations;
   cost.bytes = allocatedBytes.load() - allocated;
-  ClearMibTables();
+  test::EmptyMibTables();
   return cost;
 }
 
@@ -79,12 +76,11 @@ struct EncodingCase {
 class InPlaceScan : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(InPlaceScan, FindsWhatTheDecodedTextGives) {
-  const std::string& bytes = GetParam().bytes;
-  std::lock_guard<std::mutex> hold(MibTableLock);
-  const test::BothScans scans = test::ScanBothWays(bytes);
-  EXPECT_EQ(scans.inPlace, scans.decoded);
-  EXPECT_FALSE(scans.decoded.empty());
-  ClearMibTables();
+  const test::BothScans scans = test::ScanBothWays(GetParam().bytes);
+  EXPECT_EQ(scans.inPlace.names, scans.decoded.names);
+  EXPECT_EQ(scans.inPlace.oidNames, scans.decoded.oidNames);
+  EXPECT_FALSE(scans.decoded.names.empty());
+  test::EmptyMibTables();
 }
 
 // Words and separators beyond ASCII: a no-break space (a space to the scanner), parents whose

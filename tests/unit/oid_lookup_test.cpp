@@ -1,31 +1,39 @@
-// Lookups find an OID only by the exact text JoinOid writes for it, or by its exact arcs.
+// Lookups find an OID only by the exact text the tables write for it, or by its exact arcs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <mutex>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 
 namespace vx {
 namespace {
 
 class OidLookup : public ::testing::Test {
  protected:
+  // Numeric values ("name(n)" gives n; the negative last word makes each no reference).
   void SetUp() override {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
-    RecordResolvedName(L"one", L"1.3.6.1.4.1.1");
-    RecordResolvedName(L"negative", L"1.-2");
-    RecordResolvedName(L"widest", L"2147483647.-2147483648");
-    RecordResolvedName(L"zero", L"0.0");
+    tables_ = test::LoadMibText(
+        "one OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 1 -1 }\n"
+        "negative OBJECT IDENTIFIER ::= { a(1) b(-2) -1 }\n"
+        "widest OBJECT IDENTIFIER ::= { a(2147483647) b(-2147483648) -1 }\n"
+        "zero OBJECT IDENTIFIER ::= { 0 0 -1 }\n");
   }
-  void TearDown() override {
-    std::lock_guard<std::mutex> hold(MibTableLock);
-    ClearMibTables();
-  }
+  void TearDown() override { test::EmptyMibTables(); }
+  MibTables tables_;
 };
+
+// The tables write each arc in signed decimal, joined by dots.
+TEST_F(OidLookup, TablesWriteSignedDecimalArcs) {
+  EXPECT_EQ(tables_.oidNames,
+            (std::map<std::wstring, std::wstring>{{L"0.0", L"zero"},
+                                                  {L"1.-2", L"negative"},
+                                                  {L"1.3.6.1.4.1.1", L"one"},
+                                                  {L"2147483647.-2147483648", L"widest"}}));
+}
 
 struct TextCase {
   std::wstring text;

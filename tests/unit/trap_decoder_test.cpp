@@ -9,7 +9,8 @@
 
 #include "files/file_encoding.h"
 #include "journal/journal_entry.h"
-#include "mib/oid_name_table.h"
+#include "mib/mib.h"
+#include "mib_text_loads.h"
 #include "snmp/ber_reader.h"
 #include "snmp_test_data.h"
 
@@ -418,19 +419,16 @@ TEST(DecodeTrapLimits, IdentifierOfThousandsOfArcs) {
 
 // ---- Names from the OID name table.
 
+// Numeric values: the negative last word makes each no reference, so its numbers are the OID.
+const char kNamedOids[] =
+    "sysUpTime OBJECT IDENTIFIER ::= { 1 3 6 1 2 1 1 3 -1 }\n"
+    "exampleCounter OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 99999 1 1 -1 }\n"
+    "linkDown OBJECT IDENTIFIER ::= { 1 3 6 1 6 3 1 1 5 3 -1 }\n";
+
 class NamedBindingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::lock_guard<std::mutex> lock(MibTableLock);
-    OidNameTable.clear();
-    OidNameTable[L"1.3.6.1.2.1.1.3"] = L"sysUpTime";
-    OidNameTable[L"1.3.6.1.4.1.99999.1.1"] = L"exampleCounter";
-    OidNameTable[L"1.3.6.1.6.3.1.1.5.3"] = L"linkDown";
-  }
-  void TearDown() override {
-    std::lock_guard<std::mutex> lock(MibTableLock);
-    OidNameTable.clear();
-  }
+  void SetUp() override { test::LoadMibText(kNamedOids); }
+  void TearDown() override { test::EmptyMibTables(); }
 };
 
 TEST_F(NamedBindingTest, NamesOnlyTheExactIdentifierOfTheBinding) {
@@ -445,10 +443,8 @@ TEST_F(NamedBindingTest, NamesOnlyTheExactIdentifierOfTheBinding) {
 TEST_F(NamedBindingTest, LookupsSeeTheTableAsItIsAtEachCall) {
   const Octets datagram = V2cMessage(Binding(kSysUpTimeName + "43 01 01"));
   EXPECT_EQ(DecodeAndFormat(datagram), Lines({L"---> [1] 1.3.6.1.2.1.1.3.0  TimeTicks = 1"}));
-  {
-    std::lock_guard<std::mutex> lock(MibTableLock);
-    OidNameTable[L"1.3.6.1.2.1.1.3.0"] = L"sysUpTimeInstance";
-  }
+  test::LoadMibText(std::string(kNamedOids) +
+                    "sysUpTimeInstance OBJECT IDENTIFIER ::= { 1 3 6 1 2 1 1 3 0 -1 }\n");
   EXPECT_EQ(DecodeAndFormat(datagram),
             Lines({L"---> [1] 1.3.6.1.2.1.1.3.0 (sysUpTimeInstance)  TimeTicks = 1"}));
 }
@@ -462,9 +458,11 @@ TEST_F(NamedBindingTest, DecodingWhileTheTableIsReloaded) {
       Lines({L"---> [1] 1.3.6.1.4.1.99999.1.1 (exampleCounter)  Counter32 = 42"});
   std::thread reloader([] {
     for (int i = 0; i < 200; ++i) {
-      std::lock_guard<std::mutex> lock(MibTableLock);
-      OidNameTable.clear();
-      if (i % 2 == 0) OidNameTable[L"1.3.6.1.4.1.99999.1.1"] = L"exampleCounter";
+      if (i % 2 == 0) {
+        test::LoadMibText("exampleCounter OBJECT IDENTIFIER ::= { 1 3 6 1 4 1 99999 1 1 -1 }\n");
+      } else {
+        test::EmptyMibTables();
+      }
     }
   });
   VarbindList records;

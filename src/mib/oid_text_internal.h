@@ -9,15 +9,11 @@ namespace vx {
 
 using OidArcs = std::vector<int32_t>;
 
-// Each component between dots read as a decimal arc (_wtoi rules); empty components skipped.
-OidArcs SplitOid(const std::wstring& oidText);
 // Each arc in signed decimal, joined by dots; no arcs give "".
 std::wstring JoinOid(const OidArcs& arcs);
-// The arcs of text when it is exactly what JoinOid gives for some arcs (no empty component, no
-// sign but a '-', no leading zero, no arc beyond 32 bits); false otherwise.
-bool ReadJoinedOid(std::wstring_view text, OidArcs& arcs);
-// Calls visit(arc) for each arc of such text; false at the first component not so written.
-// One pass over the characters: it runs for every lookup by text.
+// Calls visit(arc) for each arc of text while it is written as JoinOid writes arcs (no empty
+// component, no sign but a '-', no leading zero, no arc beyond 32 bits); false at the first
+// component not so written. One pass over the characters: it runs for every lookup by text.
 template <typename Visit>
 bool ForEachJoinedArc(std::wstring_view text, Visit visit) {
   size_t i = 0;

@@ -1,8 +1,7 @@
 // The storage behind the OID name tables: every name once in one character arena, every OID once
 // as a node of a tree (its parent OID and its last arc), and two flat indexes that find them.
 // A name's entry carries what each table says of it (its OID, its pending definition), so the
-// tables need no entry of their own. Only the mib subsystem includes this; the caller holds
-// MibTableLock throughout.
+// tables need no entry of their own. The caller holds MibTableLock throughout.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -10,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "mib/flat_index.h"
+#include "mib/flat_index_internal.h"
 
 namespace vx {
 
-// What resolution remembers of a name between calls (see oid_name_table.cpp).
+// What resolution remembers of a name between calls (see resolve_id.cpp).
 enum class MemoKind : uint8_t { kNone, kExact, kAtLeast, kFail };
 
 struct NameEntry {
@@ -25,7 +24,6 @@ struct NameEntry {
   uint32_t parent = kNoId;  // PendingDefinitions: the parent name, while pending
   int32_t arc = -1;
   bool pending = false;
-  bool valid = false;
   uint8_t root = 0;  // 1 + the index of the well-known root of this name, or 0
   MemoKind memoKind = MemoKind::kNone;
   uint32_t memoDistance = 0;
@@ -62,6 +60,7 @@ struct MibStore {
   // distance, while no name became an anchor (epoch).
   uint32_t generation = 1;
   uint32_t anchorEpoch = 0;
+  uint64_t resolutionSteps = 0;  // ResolutionSteps
 };
 
 MibStore& Store();
@@ -117,7 +116,7 @@ uint32_t InternName(std::basic_string_view<Char> name) {
 // ---- Changes, which void the memos of resolutions that passed the name.
 
 // Stores name's pending definition, replacing an earlier one; a new one joins pendingOrder.
-void SetPending(uint32_t name, uint32_t parent, int32_t arc, bool valid);
+void SetPending(uint32_t name, uint32_t parent, int32_t arc);
 // NameOidTable: the name's OID, replacing an earlier one.
 void SetNameOid(uint32_t name, uint32_t oid);
 // OidNameTable: the OID's name, unless it has one already (the first name stays).
