@@ -9,10 +9,6 @@
 // Needs the tree's test data (tests/data, or VEXTRAL_TESTDATA), the vextral of the same build
 // and snmptranslate.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,7 +46,9 @@ std::vector<Collection> g_collections;
 
 // libsmi keeps its modules without extension in subfolders: flat, with ".mib" appended.
 void PrepareCollections() {
-  g_root = fs::temp_directory_path() / ("vextral-mib-bench-" + std::to_string(getpid()));
+  // A name of this run's own: two runs side by side must not share the folder.
+  g_root =
+      fs::temp_directory_path() / ("vextral-mib-bench-" + std::to_string(std::random_device{}()));
   fs::remove_all(g_root);
   Collection libsmi{"libsmi", g_root / "libsmi"};
   fs::create_directories(libsmi.dataDir / "mibs");
@@ -201,30 +200,34 @@ struct ProcessRun {
   bool ok = false;
 };
 
+// One argument for the shell, taken as it is: in single quotes, each quote of its own closed,
+// escaped and opened again.
+std::string ShellQuoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Runs a program with its output discarded: wall time, and its peak RSS as GNU time reports it
-// (a child's own rusage would carry this process's size across the exec).
+// (a child's own rusage would carry this process's size across the exec). The shell that
+// std::system starts execs GNU time, so the figures of every run carry the same small cost of
+// that start, the empty folder's run as well.
 ProcessRun RunProcess(const std::vector<std::string>& command) {
   const std::string rssFile = (g_root / "maxrss.txt").string();
   std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", rssFile};
   argv.insert(argv.end(), command.begin(), command.end());
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string line = "exec";
+  for (const std::string& arg : argv) line += " " + ShellQuoted(arg);
+  line += " >/dev/null 2>&1";
+  std::error_code ignored;
+  fs::remove(rssFile, ignored);  // no figure of an earlier run, should GNU time not start
   std::fflush(stdout);
   ProcessRun run;
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return run;
+  const int status = std::system(line.c_str());
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // 0 only when the program ran and exited with 0.
+  run.ok = status == 0;
   if (FILE* file = std::fopen(rssFile.c_str(), "r")) {
     if (std::fscanf(file, "%ld", &run.maxRssKb) != 1) run.maxRssKb = 0;
     std::fclose(file);
@@ -387,14 +390,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  char self[4096] = {};
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
+  std::error_code noLink;
+  const fs::path self = fs::read_symlink("/proc/self/exe", noLink);
+  if (!noLink && !self.empty()) {
     // The program of the same build: build/<preset>/vextral beside build/<preset>/bench/.
-    const std::string vextral =
-        (fs::path(std::string(self, static_cast<size_t>(length))).parent_path().parent_path() /
-         "vextral")
-            .string();
+    const std::string vextral = (self.parent_path().parent_path() / "vextral").string();
     CompareWithNetSnmp(vextral);
     if (std::getenv("VEXTRAL_BENCH_SMALL") == nullptr) LoadSingleFiles(vextral);
   }

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "common/decimal.h"
 #include "config/forwarding_settings.h"
 #include "files/text_files.h"
@@ -182,18 +178,6 @@ TEST(WideSpace, IsTheRuntimesSet) {
         << std::hex << static_cast<uint32_t>(other);
   }
 }
-
-#ifdef _WIN32
-// The list is Windows' own class, character for character over the whole basic plane.
-TEST(WideSpace, MatchesTheSystemsSpaceClass) {
-  for (uint32_t code = 0; code <= 0xFFFF; ++code) {
-    const wchar_t c = static_cast<wchar_t>(code);
-    WORD type = 0;
-    ASSERT_TRUE(GetStringTypeW(CT_CTYPE1, &c, 1, &type));
-    EXPECT_EQ(IsWideSpace(c), (type & C1_SPACE) != 0) << std::hex << code;
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace vx

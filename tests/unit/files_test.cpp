@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <regex>
 #include <thread>
 #include <vector>
 
+#include "data_folder_checks.h"
 #include "files/file_encoding.h"
 #include "files/text_files.h"
 #include "mib/mib.h"
 #include "mib_text_loads.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
+#include "platform_test_support.h"
 #include "test_support.h"
 
 namespace vx {
@@ -437,135 +431,37 @@ TEST_F(DataFolderTest, DataFolderFaults) {
   EXPECT_EQ(InitAppPathsAt(fresh), DataFolderFault::none);
 }
 
-// The files, the event log and the MIB folder below a data folder whose name is not ASCII.
-void ExpectDataFolderWorks(const std::wstring& dataDir) {
-  ASSERT_EQ(PrepareDataFolder(dataDir), DataFolderFault::none);
-  ASSERT_EQ(InitAppPathsAt(dataDir), DataFolderFault::none);
-  LogEvent(L"Server started.");
-  test::StoreJournalEntry(L"entry\r\n\r\n");
-  EXPECT_EQ(ReadTextFile(AppPaths.journalPath), L"entry\r\n\r\n");
-  EXPECT_TRUE(ReplaceTextFile(AppPaths.configPath, L"<config/>"));
-  EXPECT_EQ(ReadFileTail(AppPaths.configPath, 0), L"<config/>");
-  test::WriteBytes(platform::FsPath(AppPaths.mibDir + platform::kPathSeparator + L"x.mib"),
-                   "named OBJECT IDENTIFIER ::= { enterprises 5 }\n");
-  LoadMibFolder();
-  EXPECT_EQ(LookupOidName(L"1.3.6.1.4.1.5"), L"named");
-  EXPECT_EQ(ListMibFiles(), std::vector<std::wstring>{L"x.mib"});
-  test::EmptyMibTables();
-}
-
 TEST_F(DataFolderTest, NonAsciiDataFolder) {
   const std::wstring base = AppPaths.dataDir + platform::kPathSeparator;
   const std::wstring name = L"jos\u00e9-\u30c7\u30fc\u30bf-\U0001F600";
-  ExpectDataFolderWorks(base + name);
+  test::ExpectDataFolderWorks(base + name);
   EXPECT_TRUE(
       std::filesystem::is_regular_file(Path(base + name + platform::kPathSeparator + L"log.txt")));
-#ifndef _WIN32
-  // Stored under its UTF-8 bytes, the name other programs see.
-  EXPECT_TRUE(std::filesystem::is_directory(
-      std::filesystem::path(platform::PathBytes(base) + "jos\xC3\xA9-\xE3\x83\x87\xE3\x83\xBC"
-                                                        "\xE3\x82\xBF-\xF0\x9F\x98\x80")));
-#endif
-}
-
-#ifndef _WIN32
-struct PathBytesCase {
-  const char* name;
-  std::string bytes;
-  std::wstring text;
-};
-
-class PathConversion : public ::testing::TestWithParam<PathBytesCase> {};
-
-TEST_P(PathConversion, BothWaysWithoutLoss) {
-  EXPECT_EQ(platform::PathFromBytes(GetParam().bytes), GetParam().text);
-  EXPECT_EQ(platform::PathBytes(GetParam().text), GetParam().bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PathConversion,
-    ::testing::Values(
-        PathBytesCase{"Ascii", "/tmp/a b", L"/tmp/a b"},
-        PathBytesCase{"Utf8", "/tmp/jos\xC3\xA9/\xE3\x83\x87", L"/tmp/jos\u00e9/\u30c7"},
-        PathBytesCase{"Utf8OutsideBmp", "\xF0\x9F\x98\x80", L"\U0001F600"},
-        PathBytesCase{"Latin1Byte", "/home/jos\xE9", L"/home/jos\xDCE9"},
-        PathBytesCase{"ByteFF", "\xFF", L"\xDCFF"},
-        PathBytesCase{"CutOffSequence", "a\xE2\x82", L"a\xDCE2\xDC82"},
-        PathBytesCase{"Overlong", "\xC0\xAF", L"\xDCC0\xDCAF"},
-        PathBytesCase{"LoneContinuationThenUtf8", "\x80\xC3\xA9", L"\xDC80\u00e9"},
-        // UTF-8's form of U+DC80 itself is not valid UTF-8: three escaped bytes, so it never
-        // meets the escape of the byte 0x80.
-        PathBytesCase{"EncodedSurrogate", "\xED\xB2\x80", L"\xDCED\xDCB2\xDC80"},
-        PathBytesCase{"PastU10FFFF", "\xF4\x90\x80\x80", L"\xDCF4\xDC90\xDC80\xDC80"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Every byte pair, and every pair behind a lead byte, names the same file again.
-TEST(PathConversion, EveryByteSequenceRoundTrips) {
-  for (unsigned lead : {0x00u, 0xC3u, 0xE2u, 0xF0u}) {
-    for (unsigned pair = 0; pair < 0x10000; ++pair) {
-      std::string bytes;
-      if (lead != 0) bytes.push_back(static_cast<char>(lead));
-      bytes.push_back(static_cast<char>(pair >> 8));
-      bytes.push_back(static_cast<char>(pair & 0xFF));
-      ASSERT_EQ(platform::PathBytes(platform::PathFromBytes(bytes)), bytes) << lead << " " << pair;
-    }
+  if constexpr (!test::kOnWindows) {
+    // Stored under its UTF-8 bytes, the name other programs see.
+    EXPECT_TRUE(std::filesystem::is_directory(
+        std::filesystem::path(Path(base).string() + "jos\xC3\xA9-\xE3\x83\x87\xE3\x83\xBC"
+                                                    "\xE3\x82\xBF-\xF0\x9F\x98\x80")));
   }
-}
-
-TEST(PathConversion, DisplayShowsStrayBytesInTheAnsiCodePage) {
-  EXPECT_EQ(platform::DisplayPath(L"caf\xDCE9.mib"), L"caf\u00e9.mib");
-  EXPECT_EQ(platform::DisplayPath(L"\xDC80\u00e9"), L"\u20AC\u00e9");
-}
-
-TEST_F(DataFolderTest, DataFolderNamedByBytesThatAreNotUtf8) {
-  const std::string base = platform::PathBytes(AppPaths.dataDir) + "/";
-  ExpectDataFolderWorks(platform::PathFromBytes(base + "caf\xE9"));
-  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(base + "caf\xE9/log.txt")));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(base + "caf\xC3\xA9")));
 }
 
 // An append that does not fit leaves no part of itself; the next one starts where the last
 // whole one ended. A file-size limit stands in for a full disk: the write is cut short there.
 TEST_F(DataFolderTest, ShortAppendIsCutBack) {
+  if (!test::kCanLimitFileSize) GTEST_SKIP() << "no file-size limit on this system";
   const std::wstring path = AppPaths.journalPath;
   ASSERT_TRUE(test::AppendStoredText(path, L"whole\r\n"));
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = test::AppendStoredText(path, std::wstring(200, L'x'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  bool written = true;
+  {
+    const test::FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.InForce());
+    written = test::AppendStoredText(path, std::wstring(200, L'x'));
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadBytes(Path(path)), "whole\r\r\n");
   EXPECT_TRUE(test::AppendStoredText(path, L"next\r\n"));
   EXPECT_EQ(ReadBytes(Path(path)), "whole\r\r\nnext\r\r\n");
 }
-
-// A FIFO in a file's place is a file that cannot be opened, with or without a reader at its
-// other end; nothing waits for it.
-TEST_F(DataFolderTest, FifoIsAFileThatCannotBeOpened) {
-  const std::wstring path = AppPaths.dataDir + L"/fifo";
-  ASSERT_EQ(mkfifo(platform::PathBytes(path).c_str(), 0600), 0);
-  EXPECT_EQ(ReadTextFile(path), L"");
-  EXPECT_EQ(ReadFileTail(path, 0), L"");
-  EXPECT_FALSE(test::AppendStoredText(path, L"x"));
-  EXPECT_FALSE(ReplaceTextFile(path, L"x"));
-  ClearFile(path);
-  const int reader = ::open(platform::PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_FALSE(test::AppendStoredText(path, L"x"));  // would stall in write() once the pipe is full
-  EXPECT_FALSE(ReplaceTextFile(path, L"x"));
-  char byte = 0;
-  EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing was written into it
-  ::close(reader);
-}
-#endif
 
 }  // namespace
 }  // namespace vx

@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/fs_path.h"
 #include "platform/text_codec.h"
+#include "platform_test_support.h"
 #include "test_support.h"
 
 namespace vx {
@@ -231,11 +232,11 @@ TEST_F(MibFolderTest, ReloadReplacesEverything) {
   ExpectLogged(0);
 }
 
-#ifndef _WIN32
 // Links count by their target. One whose target cannot be reached is passed over like a file
 // that vanished, and the load still ends with its resolution pass (the names below resolve only
 // there): a dangling link, a link to itself, a target name too long, a path through a file.
 TEST_F(MibFolderTest, SymbolicLinksCountByTarget) {
+  if (test::kOnWindows) GTEST_SKIP() << "POSIX only";
   Write("real.txt", "linked OBJECT IDENTIFIER ::= { enterprises 7 }\n");
   fs::create_symlink(MibDir() / "real.txt", MibDir() / "link.mib");
   fs::create_symlink(MibDir() / "gone.txt", MibDir() / "dangling.mib");
@@ -256,6 +257,7 @@ TEST_F(MibFolderTest, SymbolicLinksCountByTarget) {
 // cannot report) is passed over, so a link loop stops it; without the loop every MIB file goes,
 // a link as a link (its target stays), and nothing else is touched.
 TEST_F(MibFolderTest, StrictWalkRemovesMibFilesAndStopsAtALinkLoop) {
+  if (test::kOnWindows) GTEST_SKIP() << "POSIX only";
   const auto passOnlyGone = [](platform::EntryType type) {
     return type == platform::EntryType::kGone || type == platform::EntryType::kUnknownType;
   };
@@ -289,6 +291,7 @@ TEST_F(MibFolderTest, StrictWalkRemovesMibFilesAndStopsAtALinkLoop) {
 // A name that is not UTF-8 opens by the bytes the folder gave; the list shows each stray byte
 // in the ANSI code page.
 TEST_F(MibFolderTest, FileNamesThatAreNotUtf8) {
+  if (test::kOnWindows) GTEST_SKIP() << "POSIX only";
   Write("caf\xE9.mib", "latin OBJECT IDENTIFIER ::= { enterprises 11 }\n");
   Write("jos\xC3\xA9.mib", "utf OBJECT IDENTIFIER ::= { enterprises 12 }\n");
   Write("\x80\xFF.my", "stray OBJECT IDENTIFIER ::= { enterprises 13 }\n");
@@ -299,7 +302,6 @@ TEST_F(MibFolderTest, FileNamesThatAreNotUtf8) {
   EXPECT_EQ(ListMibFiles(),
             (std::vector<std::wstring>{L"caf\u00e9.mib", L"jos\u00e9.mib", L"\u20AC\u00FF.my"}));
 }
-#endif
 
 // Files removed while the load runs: the load finishes, logs, and keeps only real names.
 TEST_F(MibFolderTest, FilesVanishingDuringTheLoad) {

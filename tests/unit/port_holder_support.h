@@ -1,36 +1,19 @@
 // This test program as the holder of a port: its process id, its name as the system gives it,
 // and a holding socket that the system can attribute to it.
 #pragma once
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cstdint>
 #include <string>
 
 #include "platform/port_holder.h"
 #include "platform/udp_socket.h"
+#include "platform_test_support.h"
 #include "server_test_support.h"
 
 namespace vx::test {
 
-inline uint32_t OwnProcessId() {
-#ifdef _WIN32
-  return GetCurrentProcessId();
-#else
-  return static_cast<uint32_t>(::getpid());
-#endif
-}
-
 // The name under which the system lists a test program built from `target`.
 inline std::wstring OwnImageName(const std::wstring& target) {
-#ifdef _WIN32
-  return target + L".exe";
-#else
-  return target;
-#endif
+  return kOnWindows ? target + L".exe" : target;
 }
 
 // Wine keeps a socket's descriptor in its server until the process first sends or receives on
@@ -44,8 +27,8 @@ inline void UseHeldPort(platform::UdpSocket holder, uint16_t port) {
 
 // "UDP <port> is held by process <this one> (<target>).", as the event log stores it.
 inline std::string OwnHolderLine(uint16_t port, const std::wstring& target) {
-  return "UDP " + std::to_string(port) + " is held by process " + std::to_string(OwnProcessId()) +
-         " (" + platform::ToUtf8(OwnImageName(target)) + ").";
+  return "UDP " + std::to_string(port) + " is held by process " +
+         std::to_string(CurrentProcessId()) + " (" + platform::ToUtf8(OwnImageName(target)) + ").";
 }
 
 }  // namespace vx::test

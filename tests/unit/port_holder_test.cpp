@@ -9,6 +9,7 @@
 
 #include "platform/port_holder.h"
 #include "platform/proc_readers.h"
+#include "platform_test_support.h"
 #include "port_holder_support.h"
 #include "server/port_holder_report.h"
 #include "server_test_support.h"
@@ -181,7 +182,7 @@ TEST_F(PortHolderLookup, NamesThisProgramAsTheHolderOfItsPort) {
     std::optional<platform::PortHolder> found;
     test::WaitUntil([&] { return (found = platform::FindUdpPortHolder(port)).has_value(); });
     ASSERT_TRUE(found.has_value()) << "port " << port;
-    EXPECT_EQ(found->processId, test::OwnProcessId());
+    EXPECT_EQ(found->processId, test::CurrentProcessId());
     EXPECT_EQ(found->imageName, test::OwnImageName(L"port_holder_test"));
     platform::CloseUdpSocket(holder);
     // Once it is closed, nobody holds the port.

@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "platform_test_support.h"
 #include "server/server_internal.h"
 #include "server_test_support.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#endif
 
 namespace vx {
 namespace {
@@ -35,7 +31,7 @@ enum class Forwarding { kOff, kToListener, kFailing, kIntoTrapPort };
 enum class JournalFault {
   kNone,
   kUnwritable,  // a folder in SNMP.txt's place
-  kFillsUp,     // a file-size limit that the burst reaches, as a disk that fills up (Linux)
+  kFillsUp,     // a file-size limit that the burst reaches, as a disk that fills up (POSIX)
 };
 
 struct BurstCase {
@@ -197,36 +193,18 @@ class BatchTest : public test::ServerTest {
       std::filesystem::remove(Path(AppPaths.journalPath));
       std::filesystem::create_directory(Path(AppPaths.journalPath));
     }
-    if (burst.fault == JournalFault::kFillsUp) LimitFileSize(true);
+    // Room for a few entries of SNMP.txt; log.txt stays below it.
+    if (burst.fault == JournalFault::kFillsUp) {
+      fileSizeLimit_.emplace(6000);
+      ASSERT_TRUE(fileSizeLimit_->InForce());
+    }
   }
 
   void End(const BurstCase& burst) {
     if (burst.fault == JournalFault::kUnwritable) {
       std::filesystem::remove(Path(AppPaths.journalPath));
     }
-    if (burst.fault == JournalFault::kFillsUp) LimitFileSize(false);
-  }
-
-  // Room for a few entries of SNMP.txt; log.txt stays below it.
-  static void LimitFileSize(bool on) {
-#ifndef _WIN32
-    static rlimit saved{};
-    static struct sigaction previous {};
-    if (on) {
-      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigaction(SIGXFSZ, &ignore, &previous);
-      rlimit small = saved;
-      small.rlim_cur = 6000;
-      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    } else {
-      setrlimit(RLIMIT_FSIZE, &saved);
-      sigaction(SIGXFSZ, &previous, nullptr);
-    }
-#else
-    (void)on;
-#endif
+    fileSizeLimit_.reset();
   }
 
   Outcome Run(const BurstCase& burst, bool asBurst) {
@@ -272,6 +250,7 @@ class BatchTest : public test::ServerTest {
 
   std::optional<TestSender> senderA_;
   std::optional<TestSender> senderB_;
+  std::optional<test::FileSizeLimit> fileSizeLimit_;
 };
 
 class Batches : public BatchTest, public ::testing::WithParamInterface<BurstCase> {};
@@ -373,10 +352,10 @@ std::vector<BurstCase> BurstCases() {
       {"ForwardingIntoTheTrapPort", Burst(20), Forwarding::kIntoTrapPort},
       {"JournalUnwritable", Burst(20), Forwarding::kToListener, JournalFault::kUnwritable},
   };
-#ifndef _WIN32
-  cases.push_back({"JournalFillsUp", Datagrams(40, test::TrapDatagram("v2c-alltypes")),
-                   Forwarding::kToListener, JournalFault::kFillsUp});
-#endif
+  if (test::kCanLimitFileSize) {
+    cases.push_back({"JournalFillsUp", Datagrams(40, test::TrapDatagram("v2c-alltypes")),
+                     Forwarding::kToListener, JournalFault::kFillsUp});
+  }
   return cases;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/process_resources.h"
+#include "platform_test_support.h"
 #include "port_holder_support.h"
 #include "server/server_internal.h"
 #include "server_test_support.h"
@@ -235,9 +236,9 @@ TEST_F(ServerTest, HundredStartsAndStopsLeaveNothingBehind) {
   const auto handles = platform::OpenHandleCount();
   const auto threads = platform::ThreadCount();
   ASSERT_TRUE(threads.has_value());
-#ifndef _WIN32
-  ASSERT_TRUE(handles.has_value());
-#endif
+  if (!test::kOnWindows) {
+    ASSERT_TRUE(handles.has_value());  // Wine counts no handles
+  }
 
   for (int round = 0; round < 100; ++round) {
     StartServer();

@@ -18,6 +18,7 @@
 #include "files/text_files.h"
 #include "platform/clock.h"
 #include "platform/fs_path.h"
+#include "platform_test_support.h"
 #include "shell/app_paths.h"
 #include "wait_until.h"
 
@@ -27,11 +28,8 @@ namespace vx::test {
 // name it (a Z: path under Wine).
 inline std::filesystem::path TestDataPath(const std::string& relative) {
   const char* root = std::getenv("VEXTRAL_TESTDATA");
-  std::string path = std::string(root != nullptr ? root : VEXTRAL_TESTDATA_DIR) + "/" + relative;
-#ifdef _WIN32
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-#endif
-  return std::filesystem::path(path);
+  return std::filesystem::path(
+      HostPath(std::string(root != nullptr ? root : VEXTRAL_TESTDATA_DIR) + "/" + relative));
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

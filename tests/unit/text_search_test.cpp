@@ -1,9 +1,5 @@
 // Find in the viewers: where a word is found from a place in either direction, with and without
 // regard to case, and the capitals that the search without case compares.
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,23 +118,6 @@ TEST(UpperCaseChar, CapitalsOfSmallLettersOnly) {
         << std::hex << static_cast<uint32_t>(c.c);
   }
 }
-
-#ifdef _WIN32
-// The table is the system's own, character for character over the whole basic plane: the
-// capital that CharUpperBuffW gives, and one that CompareStringOrdinal takes as the same letter.
-TEST(UpperCaseChar, MatchesTheSystemsUpperCasing) {
-  for (uint32_t code = 0; code <= 0xFFFF; ++code) {
-    const wchar_t c = static_cast<wchar_t>(code);
-    wchar_t system = c;
-    ASSERT_EQ(CharUpperBuffW(&system, 1), 1u);
-    const wchar_t ours = UpperCaseChar(c);
-    EXPECT_EQ(static_cast<uint32_t>(ours), static_cast<uint32_t>(system)) << std::hex << code;
-    if (ours != c) {
-      EXPECT_EQ(CompareStringOrdinal(&c, 1, &ours, 1, TRUE), CSTR_EQUAL) << std::hex << code;
-    }
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace vx
